@@ -1,0 +1,8 @@
+#!/bin/sh
+# Configures and builds into the given folder with any extra CMake arguments.
+# Usage: scripts/build.sh BUILD_DIR [cmake args...]
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$1; shift
+cmake -S "$root" -B "$dir" "$@" >/dev/null
+cmake --build "$dir" -j"$(nproc)"

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Installs the Debian packages named in the given lists that are not installed yet.
+# Usage: scripts/deps.sh build|test|run ...
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+
+build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev fonts-dejavu-core"
+test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev"
+run_pkgs="libqt5gui5"
+
+want=""
+for list in "$@"; do
+    case "$list" in
+        build) want="$want $build_pkgs" ;;
+        test) want="$want $test_pkgs" ;;
+        run) want="$want $run_pkgs" ;;
+        *) echo "deps.sh: unknown list $list" >&2; exit 2 ;;
+    esac
+done
+
+missing=""
+for p in $want; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs what the tests need, builds and runs the whole test suite, then runs it
+# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and checks
+# that the fuzz targets build.
+# Usage: scripts/test.sh [--quick]   (--quick: the plain build only)
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh" build test
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+"$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd "$root/build-test" && ctest --output-on-failure -j"$jobs")
+
+[ "$1" = "--quick" ] && exit 0
+
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DBVR_SANITIZE=ON -DBVR_BENCH=OFF
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs")
+
+if [ -n "$(ls "$root"/fuzz/fuzz_*.cpp 2>/dev/null)" ]; then
+    "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Debug -DBVR_FUZZ=ON -DBVR_TESTS=OFF \
+        -DBVR_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++
+fi

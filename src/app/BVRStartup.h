@@ -1,0 +1,15 @@
+#ifndef BVRSTARTUP_H
+#define BVRSTARTUP_H
+
+#include <QString>
+#include <QStringList>
+
+// The document path named on the command line, empty when none; written once by
+// main before the main window exists, read-only afterwards.
+extern QString g_startupFile;
+
+// The start-up file from the arguments Qt left over (program name first): the
+// first remaining argument made absolute, or empty when there is none.
+QString bvrStartupFileFromArguments(const QStringList &arguments);
+
+#endif // BVRSTARTUP_H

@@ -1,0 +1,173 @@
+#include "BVRAbstractDocument.h"
+
+#include "BVRLanguage.h"
+
+#include "BVREncodings.h"
+
+BVRAbstractDocument::BVRAbstractDocument(const QString &path, QObject *parent)
+    : QObject(parent), path(path)
+{
+}
+
+BVRAbstractDocument::~BVRAbstractDocument() = default;
+
+int BVRAbstractDocument::zoomIn()
+{
+    if (!isValid())
+        return zoom;
+    const int max = getMaxZoom();
+    if (zoom == max)
+        return zoom;
+    const int step = getZoomStep();
+    if (zoom % step != 0)
+        zoom = (zoom / step + 1) * step;
+    else
+        zoom += step;
+    if (zoom > max)
+        zoom = max;
+    fitToWidth = false;
+    return zoom;
+}
+
+int BVRAbstractDocument::zoomOut()
+{
+    if (!isValid())
+        return zoom;
+    const int min = getMinZoom();
+    if (zoom == min)
+        return zoom;
+    const int step = getZoomStep();
+    if (zoom % step != 0)
+        zoom = (zoom / step) * step;
+    else
+        zoom -= step;
+    if (zoom < min)
+        zoom = min;
+    fitToWidth = false;
+    return zoom;
+}
+
+int BVRAbstractDocument::getZoomStep()
+{
+    return 25;
+}
+
+void BVRAbstractDocument::zoomToWidth(int width)
+{
+    if (width >= 0) {
+        fitWidth = width;
+        fitToWidth = true;
+    } else {
+        fitToWidth = false;
+    }
+}
+
+void BVRAbstractDocument::rotateLeft()
+{
+    rotation -= 90;
+    if (rotation == -360)
+        rotation = 0;
+}
+
+void BVRAbstractDocument::rotateRight()
+{
+    rotation += 90;
+    if (rotation == 360)
+        rotation = 0;
+}
+
+void BVRAbstractDocument::setRotation(int angle)
+{
+    rotation = angle % 360;
+}
+
+int BVRAbstractDocument::getRotation()
+{
+    return rotation;
+}
+
+QString BVRAbstractDocument::getText()
+{
+    return BVRLanguage::getInstance()->getLanguageData()->text(BVRTextId::NoTextData);
+}
+
+void BVRAbstractDocument::setTextOnly(bool on)
+{
+    textOnly = on;
+}
+
+bool BVRAbstractDocument::isTextOnly()
+{
+    return textOnly;
+}
+
+void BVRAbstractDocument::setPassword(const QString &)
+{
+}
+
+void BVRAbstractDocument::setEncoding(const QString &name)
+{
+    if (BVREncodings::codecFor(name))
+        encoding = name;
+}
+
+QString BVRAbstractDocument::getEncoding()
+{
+    return encoding;
+}
+
+void BVRAbstractDocument::setZoom(int newZoom)
+{
+    const int max = getMaxZoom();
+    if (newZoom > max)
+        zoom = max;
+    else if (newZoom < getMinZoom())
+        zoom = getMinZoom();
+    else
+        zoom = newZoom;
+    fitToWidth = false;
+}
+
+int BVRAbstractDocument::minimumZoomFor(int maxZoom, bool exceedsBudgetAt100)
+{
+    if (exceedsBudgetAt100)
+        return maxZoom;
+    if (maxZoom >= 260)
+        return 25;
+    return maxZoom / 10;
+}
+
+QString BVRAbstractDocument::processText(const QString &text) const
+{
+    static const QString indent = QStringLiteral("   ");
+    const QChar blank(u' ');
+    const QChar lineFeed(u'\n');
+    const auto isSentenceEnd = [](QChar c) { return c == u'.' || c == u';' || c == u')'; };
+
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == blank && !out.isEmpty() && (out.back() == blank || out.back() == lineFeed))
+            continue;
+        if (c == lineFeed && i != 0 && i != n - 1) {
+            int j = i + 1;
+            while (j < n - 1 && text.at(j) == blank)
+                ++j;
+            const QChar next = text.at(j);
+            if (!isSentenceEnd(out.back()) && next.category() == QChar::Letter_Lowercase) {
+                if (out.back() != blank)
+                    out.append(blank);
+            } else {
+                out.append(lineFeed);
+                out.append(indent);
+            }
+            continue;
+        }
+        out.append(c);
+        if (c == lineFeed)
+            out.append(indent);
+    }
+    return out;
+}

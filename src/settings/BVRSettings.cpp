@@ -1,0 +1,299 @@
+#include "BVRSettings.h"
+
+#include "BVREncodings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace {
+
+const char kVersion[] = "2.1.2";
+const QString kGlobal = QStringLiteral("Global");
+
+// Every session key, in the order they are written.
+const char kFileKey[] = "file";
+const char kPageKey[] = "page";
+const char kZoomTextKey[] = "zoom-text";
+const char kZoomGraphicKey[] = "zoom-graphic";
+const char kFitKey[] = "fit-to-width";
+const char kPositionKey[] = "position";
+const char kSizeKey[] = "size";
+const char kAngleKey[] = "angle";
+
+// Values come from a file the user can edit: an angle must be a finite multiple of
+// 90 within one turn each way before anything converts or applies it.
+double validAngle(const QVariant &value)
+{
+    bool ok = false;
+    const double angle = value.toDouble(&ok);
+    if (!ok || !std::isfinite(angle) || angle < -270 || angle > 270 || std::fmod(angle, 90.0) != 0)
+        return 0;
+    return angle;
+}
+
+int nonNegativeInt(const QVariant &value, int fallback)
+{
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    return ok && v >= 0 ? v : fallback;
+}
+
+bool fontFamilyInstalled(const QString &family)
+{
+    // The font database needs a GUI application; without one nothing can be checked.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return true;
+    return QFontDatabase().families().contains(family);
+}
+
+} // namespace
+
+BVRSettings::BVRSettings(QObject *parent)
+    : QSettings(getFilePath(), QSettings::IniFormat, parent)
+{
+    const QString home = QDir::homePath();
+    const QString fallbackFont = QStringLiteral("Sans Serif");
+
+    const QString dir = home + QStringLiteral("/.bvrviewer");
+    if (!QDir().exists(dir))
+        QDir().mkpath(dir);
+
+    migrateOldSettings();
+
+    beginGroup(kGlobal);
+    loadLastDoc = value(QStringLiteral("load-last-doc"), true).toBool();
+    fullscreenMode = value(QStringLiteral("fullscreen-mode"), false).toBool();
+    wordWrap = value(QStringLiteral("word-wrap"), false).toBool();
+    textModeNoted = value(QStringLiteral("text-mode-noted"), false).toBool();
+    invertedColors = value(QStringLiteral("inverted-colors"), false).toBool();
+    lastOpenDir = value(QStringLiteral("last-open-dir"), QStringLiteral("C:")).toString();
+    newsShown = value(QStringLiteral("news-shown-version"), QStringLiteral("1.0.0")).toString()
+        == QLatin1String(kVersion);
+    fontFamily = value(QStringLiteral("font-family"), QStringLiteral("Nokia Sans S60")).toString();
+    textEncoding = value(QStringLiteral("text-encoding"), QStringLiteral("UTF-8")).toString();
+
+    // An empty path would name the current folder, which always exists.
+    if (lastOpenDir.isEmpty() || !QDir(lastOpenDir).exists())
+        lastOpenDir = home;
+    if (!fontFamilyInstalled(fontFamily))
+        fontFamily = fallbackFont;
+    if (!getSupportedEncodings().contains(textEncoding))
+        textEncoding = QStringLiteral("UTF-8");
+    endGroup();
+
+    cleanOldSessions();
+}
+
+BVRSettings::~BVRSettings() = default;
+
+QString BVRSettings::getFilePath()
+{
+    return QDir::homePath() + QStringLiteral("/.bvrviewer/config.ini");
+}
+
+void BVRSettings::storeGlobal(const QString &key, const QVariant &v)
+{
+    beginGroup(kGlobal);
+    setValue(key, v);
+    endGroup();
+    sync();
+}
+
+void BVRSettings::setLoadLastDoc(bool on)
+{
+    loadLastDoc = on;
+    storeGlobal(QStringLiteral("load-last-doc"), on);
+}
+
+void BVRSettings::setFullscreenMode(bool on)
+{
+    fullscreenMode = on;
+    storeGlobal(QStringLiteral("fullscreen-mode"), on);
+}
+
+void BVRSettings::setWordWrap(bool on)
+{
+    wordWrap = on;
+    storeGlobal(QStringLiteral("word-wrap"), on);
+}
+
+void BVRSettings::setInvertedColors(bool on)
+{
+    invertedColors = on;
+    storeGlobal(QStringLiteral("inverted-colors"), on);
+}
+
+void BVRSettings::setTextModeNoted()
+{
+    textModeNoted = true;
+    storeGlobal(QStringLiteral("text-mode-noted"), true);
+}
+
+void BVRSettings::setNewsShown()
+{
+    newsShown = true;
+    storeGlobal(QStringLiteral("news-shown-version"), getVersion());
+}
+
+void BVRSettings::setLastOpenDir(const QString &dir)
+{
+    lastOpenDir = dir;
+    storeGlobal(QStringLiteral("last-open-dir"), dir);
+}
+
+void BVRSettings::setFontFamily(const QString &family)
+{
+    fontFamily = family;
+    storeGlobal(QStringLiteral("font-family"), family);
+}
+
+void BVRSettings::setTextEncoding(const QString &name)
+{
+    textEncoding = name;
+    storeGlobal(QStringLiteral("text-encoding"), name);
+}
+
+QString BVRSettings::getVersion()
+{
+    return QString::fromLatin1(kVersion);
+}
+
+QStringList BVRSettings::getSupportedEncodings()
+{
+    return BVREncodings::names();
+}
+
+QString BVRSettings::getSessionGroup(const QString &path)
+{
+    QString group = path;
+    group.replace(QLatin1Char(':'), QLatin1Char('_'));
+    group.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return group;
+}
+
+void BVRSettings::readSession(const QString &group, BVRSession *session)
+{
+    const BVRSession defaults;
+    beginGroup(group);
+    session->file = value(kFileKey, QString()).toString();
+    session->page = nonNegativeInt(value(kPageKey, defaults.page), defaults.page);
+    session->zoomText = nonNegativeInt(value(kZoomTextKey, defaults.zoomText), defaults.zoomText);
+    session->zoomGraphic = nonNegativeInt(value(kZoomGraphicKey, defaults.zoomGraphic), defaults.zoomGraphic);
+    session->fitToWidth = value(kFitKey, defaults.fitToWidth).toBool();
+    session->position = value(kPositionKey, defaults.position).toPoint();
+    session->size = value(kSizeKey, defaults.size).toSize();
+    session->angle = validAngle(value(kAngleKey, defaults.angle));
+    endGroup();
+}
+
+BVRSession BVRSettings::getSessionForFile(const QString &path)
+{
+    BVRSession session;
+    const QString group = getSessionGroup(path);
+    if (!group.isEmpty() && childGroups().contains(group))
+        readSession(group, &session);
+    return session;
+}
+
+BVRSession BVRSettings::getLastSession()
+{
+    BVRSession session;
+    const QString group = value(QStringLiteral("Global/last-session"), QString()).toString();
+    if (!group.isEmpty() && group != kGlobal && childGroups().contains(group))
+        readSession(group, &session);
+    return session;
+}
+
+void BVRSettings::writeSessionGroup(const BVRSession &session)
+{
+    const QString group = getSessionGroup(session.file);
+    beginGroup(group);
+    setValue(kFileKey, session.file);
+    setValue(kPageKey, session.page);
+    setValue(kZoomTextKey, session.zoomText);
+    setValue(kZoomGraphicKey, session.zoomGraphic);
+    setValue(kFitKey, session.fitToWidth);
+    setValue(kPositionKey, session.position);
+    setValue(kSizeKey, session.size);
+    setValue(kAngleKey, session.angle);
+    endGroup();
+    setValue(QStringLiteral("Global/last-session"), group);
+    sync();
+}
+
+void BVRSettings::saveSession(const BVRSession *session)
+{
+    // A session without a file has no group of its own; writing it would land in
+    // the top-level section and clear the last-session marker.
+    if (!session || session->file.isEmpty())
+        return;
+    writeSessionGroup(*session);
+}
+
+void BVRSettings::migrateOldSettings()
+{
+    const QString oldGroup = QStringLiteral("LastSession");
+    const QString oldZoomKey = QStringLiteral("Global/zoom");
+    bool changed = false;
+
+    // The oldest layout kept one zoom for everything in "Global/zoom". It becomes the
+    // old single session's zooms where that session has none, and is then dropped.
+    if (contains(oldZoomKey)) {
+        const int oldZoom = nonNegativeInt(value(oldZoomKey, 100), 100);
+        if (childGroups().contains(oldGroup)) {
+            beginGroup(oldGroup);
+            if (!contains(kZoomTextKey))
+                setValue(kZoomTextKey, oldZoom);
+            if (!contains(kZoomGraphicKey))
+                setValue(kZoomGraphicKey, oldZoom);
+            endGroup();
+        }
+        remove(oldZoomKey);
+        changed = true;
+    }
+
+    if (childGroups().contains(oldGroup)) {
+        BVRSession session;
+        readSession(oldGroup, &session);
+        remove(oldGroup);
+        if (!session.file.isEmpty())
+            writeSessionGroup(session);
+        changed = true;
+    }
+
+    if (changed)
+        sync();
+}
+
+void BVRSettings::cleanOldSessions()
+{
+    const QString cleanKey = QStringLiteral("Global/last-config-clean");
+    const QDateTime now = QDateTime::currentDateTime();
+    const QVariant stored = value(cleanKey);
+    if (!stored.isValid()) {
+        // Start the clock on a new file; otherwise it would never be cleaned.
+        setValue(cleanKey, now);
+        sync();
+        return;
+    }
+    const QDateTime lastClean = stored.toDateTime();
+    if (lastClean.isValid() && lastClean.daysTo(now) < 30)
+        return;
+
+    const QStringList groups = childGroups();
+    for (const QString &group : groups) {
+        if (group == kGlobal || group.isEmpty())
+            continue;
+        const QString file = value(group + QLatin1Char('/') + QLatin1String(kFileKey), QString()).toString();
+        if (!QFile::exists(file))
+            remove(group);
+    }
+    setValue(cleanKey, now);
+    sync();
+}
