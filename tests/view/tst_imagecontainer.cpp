@@ -71,6 +71,7 @@ private slots:
     void dragScrollsPage();
     void realPinchGesture();
     void oneFingerTouchScrolls();
+    void touchDoubleTap();
     void destroyedMidFlick();
 
 private:
@@ -433,11 +434,28 @@ void TestImageContainer::dragScrollsPage()
 
     press(view, QPoint(100, 100));
     release(view, QPoint(100, 100));
-    press(view, QPoint(102, 100));
     doubleClick(view, QPoint(102, 100));
     release(view, QPoint(102, 100));
     QCOMPARE(doubles.count(), 1);
     QCOMPARE(doubles.at(0).at(0).toPoint(), QPoint(102, 100));
+}
+
+void TestImageContainer::touchDoubleTap()
+{
+    // Two taps of one finger through Qt's own touch-to-mouse synthesis and double
+    // click detection: reported once, with the second tap's position.
+    QSignalSpy doubles(view, &BVRImageContainer::doubleClicked);
+    view->setImage(codedPage(QSize(1000, 3000)));
+    parent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(parent));
+    QTouchDevice *device = QTest::createTouchDevice();
+    for (const QPoint &p : {QPoint(300, 200), QPoint(304, 203)}) {
+        QTest::touchEvent(parent, device).press(0, p, parent);
+        QTest::touchEvent(parent, device).release(0, p, parent);
+    }
+    QCOMPARE(doubles.count(), 1);
+    QCOMPARE(doubles.at(0).at(0).toPoint(), QPoint(304, 203));
+    QVERIFY(!view->getKineticScroller()->isPressed());
 }
 
 void TestImageContainer::realPinchGesture()

@@ -326,12 +326,11 @@ void TestKineticScroller::doubleTap_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("reported");
 
-    QTest::newRow("400 ms, 29 px") << 400 << 29 << "qt5" << true;
-    QTest::newRow("401 ms") << 401 << 0 << "qt5" << false;
-    QTest::newRow("30 px") << 100 << 30 << "qt5" << false;
-    QTest::newRow("double click without its press") << 400 << 29 << "qt4" << true;
-    QTest::newRow("without its press, 401 ms") << 401 << 0 << "qt4" << false;
+    QTest::newRow("400 ms, 29 px") << 400 << 29 << "enabled" << true;
+    QTest::newRow("401 ms") << 401 << 0 << "enabled" << false;
+    QTest::newRow("30 px") << 100 << 30 << "enabled" << false;
     QTest::newRow("while disabled") << 200 << 10 << "disabled" << true;
+    QTest::newRow("while disabled, 401 ms") << 401 << 10 << "disabled" << false;
 }
 
 void TestKineticScroller::doubleTap()
@@ -350,10 +349,7 @@ void TestKineticScroller::doubleTap()
     release(surface, first);
     flushPosted();
     clockMs += gap;
-    // Qt 5 sends the second press and then the double click; Qt 4 sent the double
-    // click in place of the press.
-    if (mode != "qt4")
-        press(surface, second);
+    // Widgets get the second tap as a double click in place of its press.
     doubleClick(surface, second);
     release(surface, second);
     flushPosted();
@@ -362,9 +358,9 @@ void TestKineticScroller::doubleTap()
     if (reported)
         QCOMPARE(doubles.at(0).at(0).toPoint(), second);
     QCOMPARE(surface->count(QEvent::MouseButtonDblClick), 0); // consumed in every case
-    // The double tap reaches the surface as one click only (when disabled both
-    // presses simply pass).
-    QCOMPARE(surface->count(QEvent::MouseButtonPress), mode == "disabled" ? 2 : 1);
+    // The double tap reaches the surface as one click only.
+    QCOMPARE(surface->count(QEvent::MouseButtonPress), 1);
+    QCOMPARE(surface->count(QEvent::MouseButtonRelease), mode == "disabled" ? 2 : 1);
 }
 
 void TestKineticScroller::doubleClickDuringFlickIsSwallowed()
@@ -379,10 +375,8 @@ void TestKineticScroller::doubleClickDuringFlickIsSwallowed()
     startVerticalFlick(100);
     doubleClick(surface, QPoint(240, 380));
     QVERIFY(scroller->isRunning()); // the flick goes on
-    // As Qt 5 delivers it: the second press stops the flick before the double click.
-    press(surface, QPoint(240, 380));
-    doubleClick(surface, QPoint(240, 380));
     release(surface, QPoint(240, 380));
+    QVERIFY(scroller->isRunning());
     flushPosted();
     QCOMPARE(doubles.count(), 0);
     QCOMPARE(surface->received.size(), 0);

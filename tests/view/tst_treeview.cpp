@@ -108,7 +108,6 @@ void TestTreeView::doubleTapClicksOnce()
     press(viewport, p);
     release(viewport, p);
     flushPosted();
-    press(viewport, p);
     doubleClick(viewport, p);
     release(viewport, p);
     flushPosted();
