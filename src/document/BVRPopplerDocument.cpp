@@ -16,7 +16,6 @@
 #include <QImage>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -212,23 +211,15 @@ QPixmap BVRPopplerDocument::getCurrentPage()
         return QPixmap();
     }
 
-    QImage image(width, height, QImage::Format_RGB888);
-    if (image.isNull()) {
-        releaseBitmap();
-        return QPixmap();
-    }
-    const size_t rowBytes = size_t(width) * 3;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char *src = data + qint64(y) * rowSize;
-        unsigned char *dst = image.scanLine(y);
-        if (invertedColors) {
-            for (size_t i = 0; i < rowBytes; ++i)
-                dst[i] = static_cast<unsigned char>(255 - src[i]);
-        } else {
-            std::memcpy(dst, src, rowBytes);
-        }
-    }
+    // One conversion pass straight into the pixmap's own pixel format, so that
+    // the pixmap takes over the image's pixels instead of converting them again.
+    QImage image = QImage(data, width, height, int(rowSize), QImage::Format_RGB888)
+                       .convertToFormat(QImage::Format_RGB32);
     releaseBitmap();
+    if (image.isNull())
+        return QPixmap();
+    if (invertedColors)
+        image.invertPixels();
     return QPixmap::fromImage(std::move(image));
 }
 
