@@ -1,11 +1,24 @@
 #!/bin/sh
-# Times a page render through the PDF document (bench_pdf) beside the library's
-# own renderer, pdftoppm, on the same pages at the same resolutions.
+# Times page renders through the PDF document (bench_pdf) beside the library's
+# own renderer, pdftoppm, on the same pages at the same resolutions, and prints
+# the medians of RUNS runs each.
 # Usage: bench/pdf/run.sh BUILD_DIR [PDF ...]
 # Without PDFs it takes the multi-page manuals under /usr/share/doc.
-# RUNS (default 7) and DPIS (default "72 144") tune it. Whole processes are
-# timed on both sides: open, render one page, hand the image over (bench_pdf)
-# or write it as PPM to /dev/null (pdftoppm).
+# RUNS (default 7), DPIS (default "72 144") and EXTRA (default 8) tune it.
+#
+# Both sides are whole processes: bench_pdf opens the file and, for each page,
+# renders it and hands out the pixmap as the reader does; pdftoppm renders each
+# page and writes it as PPM to /dev/null. For page N, each side runs once for
+# page N alone (pdftoppm -r DPI -f N -l N) and once for pages N to N+EXTRA.
+# Columns:
+#   ours_ms, ppm_ms  CPU time per page: (pages N..N+EXTRA - page N) / EXTRA, so
+#                    that start-up and opening the file cancel out
+#   ratio            ours_ms / ppm_ms
+#   ours_1, ppm_1    wall time of the page-N-alone runs, start-up included
+#                    (bench_pdf starts a Qt application, pdftoppm does not)
+#   ours_MiB, ppm_MiB    peak resident memory of the page-N-alone runs
+# CPU time (perf stat task-clock) is used because wall times on a shared
+# machine swing with its load; without perf, wall times stand in.
 set -e
 build=${1:?usage: $0 BUILD_DIR [PDF ...]}
 shift
@@ -15,6 +28,10 @@ command -v pdftoppm >/dev/null || { echo "pdftoppm (poppler-utils) is needed" >&
 RUNS=${RUNS:-7}
 DPIS=${DPIS:-"72 144"}
 export QT_QPA_PLATFORM=offscreen
+have_perf=no
+if command -v perf >/dev/null && perf stat -e task-clock -o /dev/null true 2>/dev/null; then
+    have_perf=yes
+fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -23,21 +40,36 @@ if [ $# -eq 0 ]; then
     set -- $(find /usr/share/doc -name '*.pdf' -o -name '*.pdf.gz' 2>/dev/null | sort)
 fi
 
-now_ns() { date +%s%N; }
+now_us() { echo $(( $(date +%s%N) / 1000 )); }
 
 # median of the numbers on stdin
 median() { sort -n | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 
-# run_timed OUTFILE CMD...: appends "elapsed_ms peak_kb" for one run of CMD
+# run_timed OUTFILE CMD...: appends "wall_us cpu_us peak_kb" of one run of CMD
 run_timed() {
     out=$1; shift
-    start=$(now_ns)
-    /usr/bin/time -f "%M" -o "$tmp/rss" "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; return 1; }
-    end=$(now_ns)
-    echo "$(( (end - start) / 1000 )) $(cat "$tmp/rss")" >>"$out"
+    start=$(now_us)
+    if [ $have_perf = yes ]; then
+        /usr/bin/time -f "%M" -o "$tmp/rss" perf stat -x, -e task-clock -o "$tmp/perf" \
+            "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; return 1; }
+    else
+        /usr/bin/time -f "%M" -o "$tmp/rss" "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; return 1; }
+    fi
+    end=$(now_us)
+    if [ $have_perf = yes ]; then
+        cpu=$(awk -F, '/task-clock/ {printf "%d", $1 * 1000}' "$tmp/perf")
+    else
+        cpu=$((end - start))
+    fi
+    echo "$((end - start)) $cpu $(cat "$tmp/rss")" >>"$out"
 }
 
-printf '%-28s %5s %4s %9s %9s %6s %9s %9s %10s\n' file page dpi ours_ms ppm_ms ratio ours_MiB ppm_MiB render_ms
+# col N FILE: median of column N
+col() { cut -d' ' -f"$1" "$2" | median; }
+
+EXTRA=${EXTRA:-8}
+printf '%-22s %4s %4s %8s %8s %6s %8s %8s %8s %8s\n' \
+    file page dpi ours_ms ppm_ms ratio ours_1 ppm_1 ours_MiB ppm_MiB
 for src in "$@"; do
     name=$(basename "$src" .gz)
     pdf="$tmp/$name"
@@ -46,28 +78,32 @@ for src in "$@"; do
         *) cp "$src" "$pdf" ;;
     esac
     pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
-    [ -n "$pages" ] && [ "$pages" -ge 2 ] || continue
-    for page in 1 $(( (pages + 1) / 2 )); do
+    [ -n "$pages" ] && [ "$pages" -gt "$EXTRA" ] || continue
+    for page in 1 $(( (pages - EXTRA) / 2 )); do
+        last=$((page + EXTRA))
         for dpi in $DPIS; do
-            rm -f "$tmp/ours" "$tmp/ppm" "$tmp/inner"
-            # warm the page cache and the font lookups once on each side
-            "$bench" "$pdf" "$page" "$dpi" >/dev/null 2>&1
-            pdftoppm -r "$dpi" -f "$page" -l "$page" "$pdf" >/dev/null 2>&1
+            rm -f "$tmp/ours1" "$tmp/ppm1" "$tmp/oursN" "$tmp/ppmN"
+            # warm the page cache once on each side
+            "$bench" "$pdf" "$page" "$dpi" "$last" >/dev/null 2>&1
+            pdftoppm -r "$dpi" -f "$page" -l "$last" "$pdf" >/dev/null 2>&1
             i=0
             while [ $i -lt "$RUNS" ]; do
-                run_timed "$tmp/ours" "$bench" "$pdf" "$page" "$dpi"
-                run_timed "$tmp/ppm" pdftoppm -r "$dpi" -f "$page" -l "$page" "$pdf"
+                run_timed "$tmp/ours1" "$bench" "$pdf" "$page" "$dpi"
+                run_timed "$tmp/ppm1" pdftoppm -r "$dpi" -f "$page" -l "$page" "$pdf"
+                run_timed "$tmp/oursN" "$bench" "$pdf" "$page" "$dpi" "$last"
+                run_timed "$tmp/ppmN" pdftoppm -r "$dpi" -f "$page" -l "$last" "$pdf"
                 i=$((i + 1))
             done
-            "$bench" "$pdf" "$page" "$dpi" 5 2>/dev/null | awk '{print $4 + $6}' >"$tmp/inner"
-            ours=$(cut -d' ' -f1 "$tmp/ours" | median)
-            ppm=$(cut -d' ' -f1 "$tmp/ppm" | median)
-            ours_kb=$(cut -d' ' -f2 "$tmp/ours" | median)
-            ppm_kb=$(cut -d' ' -f2 "$tmp/ppm" | median)
-            awk -v f="$name" -v p="$page" -v d="$dpi" -v o="$ours" -v q="$ppm" \
-                -v ok="$ours_kb" -v qk="$ppm_kb" -v r="$(cat "$tmp/inner")" 'BEGIN {
-                printf "%-28s %5d %4d %9.1f %9.1f %6.2f %9.1f %9.1f %10.1f\n",
-                    substr(f, 1, 28), p, d, o / 1000, q / 1000, o / q, ok / 1024, qk / 1024, r }'
+            awk -v f="$name" -v p="$page" -v d="$dpi" -v n="$EXTRA" \
+                -v o1="$(col 2 "$tmp/ours1")" -v q1="$(col 2 "$tmp/ppm1")" \
+                -v oN="$(col 2 "$tmp/oursN")" -v qN="$(col 2 "$tmp/ppmN")" \
+                -v ow="$(col 1 "$tmp/ours1")" -v qw="$(col 1 "$tmp/ppm1")" \
+                -v ok="$(col 3 "$tmp/ours1")" -v qk="$(col 3 "$tmp/ppm1")" 'BEGIN {
+                ours = (oN - o1) / n / 1000
+                ppm = (qN - q1) / n / 1000
+                printf "%-22s %4d %4d %8.1f %8.1f %6.2f %8.1f %8.1f %8.1f %8.1f\n",
+                    substr(f, 1, 22), p, d, ours, ppm, ours / ppm, ow / 1000, qw / 1000,
+                    ok / 1024, qk / 1024 }'
         done
     done
 done

@@ -6,6 +6,7 @@
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
 #include <goo/GooString.h>
+#include <goo/gmem.h>
 #include <PDFDoc.h>
 #include <Page.h>
 #include <SplashOutputDev.h>
@@ -201,26 +202,21 @@ QPixmap BVRPopplerDocument::getCurrentPage()
         return QPixmap();
     rendered = false;
 
-    SplashBitmap *bitmap = outputDevice->getBitmap();
-    const int width = bitmap ? bitmap->getWidth() : 0;
-    const int height = bitmap ? bitmap->getHeight() : 0;
-    const unsigned char *data = bitmap ? bitmap->getDataPtr() : nullptr;
-    const qint64 rowSize = bitmap ? bitmap->getRowSize() : 0;
-    if (width <= 0 || height <= 0 || !data || rowSize < qint64(width) * 3) {
-        releaseBitmap();
+    // The pixmap takes over the rendered pixels themselves: no copy and no
+    // conversion. The device keeps a minimal bitmap in place of the taken one,
+    // and the bitmap's alpha plane, which a page image does not need, goes at once.
+    std::unique_ptr<SplashBitmap> bitmap(outputDevice->takeBitmap());
+    const int width = bitmap->getWidth();
+    const int height = bitmap->getHeight();
+    const int rowSize = bitmap->getRowSize();
+    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * 3)
         return QPixmap();
-    }
-
-    // One conversion pass straight into the pixmap's own pixel format, so that
-    // the pixmap takes over the image's pixels instead of converting them again.
-    QImage image = QImage(data, width, height, int(rowSize), QImage::Format_RGB888)
-                       .convertToFormat(QImage::Format_RGB32);
-    releaseBitmap();
-    if (image.isNull())
-        return QPixmap();
+    unsigned char *pixels = bitmap->takeData();
+    bitmap.reset();
+    QImage image(pixels, width, height, rowSize, QImage::Format_RGB888, gfree, pixels);
     if (invertedColors)
         image.invertPixels();
-    return QPixmap::fromImage(std::move(image));
+    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
 }
 
 int BVRPopplerDocument::maxZoomFor(double width, double height)

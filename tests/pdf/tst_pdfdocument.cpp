@@ -459,6 +459,18 @@ void TestPdfDocument::imageAndInversion()
     QCOMPARE(image.size(), QSize(50, 100));
     QCOMPARE(image.pixelColor(2, 2), QColor(255, 255, 255));
     QCOMPARE(image.pixelColor(48, 98), QColor(0, 0, 0));
+
+    // Rows whose bytes are not a multiple of four are padded in the bitmap.
+    PdfPage odd = boxPage("0 0 201 3");
+    odd.drawing = "0 0 0 rg 200 0 1 3 re f";
+    BVRPopplerDocument oddDoc(fixture("odd.pdf", makePdf({odd})));
+    oddDoc.renderPage(1);
+    image = oddDoc.getCurrentPage().toImage();
+    QCOMPARE(image.size(), QSize(201, 3));
+    for (int y = 0; y < 3; ++y) {
+        QCOMPARE(image.pixelColor(199, y), QColor(255, 255, 255));
+        QCOMPARE(image.pixelColor(200, y), QColor(0, 0, 0));
+    }
 }
 
 void TestPdfDocument::outOfRangeLeavesResult()
