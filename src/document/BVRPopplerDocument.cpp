@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -100,8 +101,10 @@ void BVRPopplerDocument::createInternalDoc(const QString &password)
     const QByteArray utf8 = password.toUtf8();
     if (tryOpen(utf8) || lastError != EncryptedError)
         return;
+    const bool isLatin1 = std::all_of(password.cbegin(), password.cend(),
+                                      [](QChar c) { return c.unicode() <= 0xff; });
     const QByteArray latin1 = password.toLatin1();
-    if (latin1 != utf8)
+    if (isLatin1 && latin1 != utf8)
         tryOpen(latin1);
 }
 
@@ -206,6 +209,8 @@ QPixmap BVRPopplerDocument::getCurrentPage()
     // conversion. The device keeps a minimal bitmap in place of the taken one,
     // and the bitmap's alpha plane, which a page image does not need, goes at once.
     std::unique_ptr<SplashBitmap> bitmap(outputDevice->takeBitmap());
+    if (!bitmap)
+        return QPixmap();
     const int width = bitmap->getWidth();
     const int height = bitmap->getHeight();
     const int rowSize = bitmap->getRowSize();
