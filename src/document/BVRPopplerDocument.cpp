@@ -6,6 +6,7 @@
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
 #include <goo/GooString.h>
+#include <goo/gmem.h>
 #include <PDFDoc.h>
 #include <Page.h>
 #include <SplashOutputDev.h>
@@ -15,8 +16,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -100,8 +101,10 @@ void BVRPopplerDocument::createInternalDoc(const QString &password)
     const QByteArray utf8 = password.toUtf8();
     if (tryOpen(utf8) || lastError != EncryptedError)
         return;
+    const bool isLatin1 = std::all_of(password.cbegin(), password.cend(),
+                                      [](QChar c) { return c.unicode() <= 0xff; });
     const QByteArray latin1 = password.toLatin1();
-    if (latin1 != utf8)
+    if (isLatin1 && latin1 != utf8)
         tryOpen(latin1);
 }
 
@@ -202,34 +205,23 @@ QPixmap BVRPopplerDocument::getCurrentPage()
         return QPixmap();
     rendered = false;
 
-    SplashBitmap *bitmap = outputDevice->getBitmap();
-    const int width = bitmap ? bitmap->getWidth() : 0;
-    const int height = bitmap ? bitmap->getHeight() : 0;
-    const unsigned char *data = bitmap ? bitmap->getDataPtr() : nullptr;
-    const qint64 rowSize = bitmap ? bitmap->getRowSize() : 0;
-    if (width <= 0 || height <= 0 || !data || rowSize < qint64(width) * 3) {
-        releaseBitmap();
+    // The pixmap takes over the rendered pixels themselves: no copy and no
+    // conversion. The device keeps a minimal bitmap in place of the taken one,
+    // and the bitmap's alpha plane, which a page image does not need, goes at once.
+    std::unique_ptr<SplashBitmap> bitmap(outputDevice->takeBitmap());
+    if (!bitmap)
         return QPixmap();
-    }
-
-    QImage image(width, height, QImage::Format_RGB888);
-    if (image.isNull()) {
-        releaseBitmap();
+    const int width = bitmap->getWidth();
+    const int height = bitmap->getHeight();
+    const int rowSize = bitmap->getRowSize();
+    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * 3)
         return QPixmap();
-    }
-    const size_t rowBytes = size_t(width) * 3;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char *src = data + qint64(y) * rowSize;
-        unsigned char *dst = image.scanLine(y);
-        if (invertedColors) {
-            for (size_t i = 0; i < rowBytes; ++i)
-                dst[i] = static_cast<unsigned char>(255 - src[i]);
-        } else {
-            std::memcpy(dst, src, rowBytes);
-        }
-    }
-    releaseBitmap();
-    return QPixmap::fromImage(std::move(image));
+    unsigned char *pixels = bitmap->takeData();
+    bitmap.reset();
+    QImage image(pixels, width, height, rowSize, QImage::Format_RGB888, gfree, pixels);
+    if (invertedColors)
+        image.invertPixels();
+    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
 }
 
 int BVRPopplerDocument::maxZoomFor(double width, double height)

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,14 +68,27 @@ private slots:
 private:
     QString fixture(const QString &name, const QByteArray &data);
     QString encrypt(const QString &name, const QStringList &qpdfArgs);
+    QString fixturePath(const QString &name) const;
 
     QTemporaryDir dir;
+    QString keptDir;
     QString plainPath;
 };
 
+// Each fixture gets a name of its own, so that a kept fixture folder (see
+// initTestCase) holds every document the tests made.
+QString TestPdfDocument::fixturePath(const QString &name) const
+{
+    QString tag = QString::fromLatin1(QTest::currentDataTag());
+    tag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    const QString function = QString::fromLatin1(QTest::currentTestFunction());
+    return (keptDir.isEmpty() ? dir.path() : keptDir) + u'/' + function
+           + (tag.isEmpty() ? QString() : u'-' + tag) + u'-' + name;
+}
+
 QString TestPdfDocument::fixture(const QString &name, const QByteArray &data)
 {
-    const QString path = dir.filePath(name);
+    const QString path = fixturePath(name);
     if (!writeFile(path, data))
         qFatal("cannot write %s", qPrintable(path));
     return path;
@@ -82,7 +96,7 @@ QString TestPdfDocument::fixture(const QString &name, const QByteArray &data)
 
 QString TestPdfDocument::encrypt(const QString &name, const QStringList &qpdfArgs)
 {
-    const QString out = dir.filePath(name);
+    const QString out = fixturePath(name);
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), qpdfArgs + QStringList{QStringLiteral("--"), plainPath, out});
     if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
@@ -93,6 +107,10 @@ QString TestPdfDocument::encrypt(const QString &name, const QStringList &qpdfArg
 void TestPdfDocument::initTestCase()
 {
     QVERIFY(dir.isValid());
+    // BVR_PDF_FIXTURE_DIR keeps the generated documents there (fuzzing seeds).
+    keptDir = qEnvironmentVariable("BVR_PDF_FIXTURE_DIR");
+    if (!keptDir.isEmpty())
+        QVERIFY(QDir().mkpath(keptDir));
     plainPath = fixture("plain.pdf", makePdf({textPage({"secret words inside"})}));
 }
 
@@ -103,7 +121,7 @@ void TestPdfDocument::globalParamsFollowDocuments()
     auto first = std::make_unique<BVRPopplerDocument>(plainPath);
     QVERIFY(globalParams);
     // A document whose file is missing still holds the parameters.
-    auto second = std::make_unique<BVRPopplerDocument>(dir.filePath("missing.pdf"));
+    auto second = std::make_unique<BVRPopplerDocument>(dir.filePath("missing"));
     QCOMPARE(BVRPopplerDocument::liveDocuments(), 2);
     first.reset();
     QVERIFY(globalParams);
@@ -135,7 +153,7 @@ void TestPdfDocument::openErrors()
     QFETCH(QByteArray, data);
     QFETCH(bool, create);
     QFETCH(int, error);
-    const QString path = create ? fixture("bad.pdf", data) : dir.filePath("nothing-here.pdf");
+    const QString path = create ? fixture("bad.pdf", data) : dir.filePath("nothing-here");
     BVRPopplerDocument doc(path);
     QVERIFY(!doc.isValid());
     QCOMPARE(doc.getLastError(), error);
@@ -441,6 +459,18 @@ void TestPdfDocument::imageAndInversion()
     QCOMPARE(image.size(), QSize(50, 100));
     QCOMPARE(image.pixelColor(2, 2), QColor(255, 255, 255));
     QCOMPARE(image.pixelColor(48, 98), QColor(0, 0, 0));
+
+    // Rows whose bytes are not a multiple of four are padded in the bitmap.
+    PdfPage odd = boxPage("0 0 201 3");
+    odd.drawing = "0 0 0 rg 200 0 1 3 re f";
+    BVRPopplerDocument oddDoc(fixture("odd.pdf", makePdf({odd})));
+    oddDoc.renderPage(1);
+    image = oddDoc.getCurrentPage().toImage();
+    QCOMPARE(image.size(), QSize(201, 3));
+    for (int y = 0; y < 3; ++y) {
+        QCOMPARE(image.pixelColor(199, y), QColor(255, 255, 255));
+        QCOMPARE(image.pixelColor(200, y), QColor(0, 0, 0));
+    }
 }
 
 void TestPdfDocument::outOfRangeLeavesResult()

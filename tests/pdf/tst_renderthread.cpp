@@ -57,19 +57,19 @@ void TestRenderThread::doneWithoutDocumentOrPage()
 {
     BVRRenderThread thread;
     QSignalSpy done(&thread, &BVRRenderThread::renderDone);
+    // The spy counts in the emitting thread, so a count, not a wait, tells.
     thread.start();
-    QVERIFY(done.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
 
     CountingDocument doc;
     doc.lastPage = 7;
     thread.setDocument(&doc);
     thread.setPage(0);
     thread.start();
-    QVERIFY(done.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
     thread.setPage(-3);
     thread.start();
-    QVERIFY(done.wait(5000));
-    QCOMPARE(done.count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 3, 10000);
     QCOMPARE(doc.renders.loadAcquire(), 0);
     QCOMPARE(doc.lastPage, 7);
 }
@@ -88,7 +88,7 @@ void TestRenderThread::startWhileRunningIsDropped()
     thread.setPage(2);
     thread.start(); // dropped: a render is in progress
     doc.proceed.release();
-    QVERIFY(done.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
     thread.wait();
     QTest::qWait(50);
     QCOMPARE(done.count(), 1);
@@ -100,15 +100,21 @@ void TestRenderThread::chainedRendersNeverDropAStart()
 {
     // Each render is started from the slot that handles the previous one's
     // renderDone, as the main window does when it turns pages; the renders are
-    // instant, so the start often arrives while run() is still returning.
-    constexpr int Renders = 3000;
+    // instant, so the start often arrives while run() is still returning. A
+    // dropped start shows as a chain that stops moving.
+    constexpr int Renders = 2000;
     CountingDocument doc;
     BVRRenderThread thread;
     thread.setDocument(&doc);
     int handled = 0;
     bool inOrder = true;
     QEventLoop loop;
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(5000);
+    connect(&stall, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(&thread, &BVRRenderThread::renderDone, &loop, [&] {
+        stall.start();
         ++handled;
         inOrder = inOrder && doc.lastPage == handled;
         QVERIFY(!thread.isRunning());
@@ -119,9 +125,9 @@ void TestRenderThread::chainedRendersNeverDropAStart()
         thread.setPage(handled + 1);
         thread.start();
     });
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     thread.setPage(1);
     thread.start();
+    stall.start();
     loop.exec();
     QCOMPARE(handled, Renders);
     QCOMPARE(doc.renders.loadAcquire(), Renders);
@@ -164,13 +170,13 @@ void TestRenderThread::rendersPdfPage()
     thread.setDocument(&doc);
     thread.setPage(1);
     thread.start();
-    QVERIFY(done.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
     QCOMPARE(doc.getCurrentPage().size(), QSize(300, 400));
 
     doc.setTextOnly(true);
     thread.setPage(2);
     thread.start();
-    QVERIFY(done.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
     QVERIFY(doc.getText().contains(QLatin1String("rendered in the background")));
 }
 

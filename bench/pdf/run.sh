@@ -1,0 +1,109 @@
+#!/bin/sh
+# Times page renders through the PDF document (bench_pdf) beside the library's
+# own renderer, pdftoppm, on the same pages at the same resolutions, and prints
+# the medians of RUNS runs each.
+# Usage: bench/pdf/run.sh BUILD_DIR [PDF ...]
+# Without PDFs it takes the multi-page manuals under /usr/share/doc.
+# RUNS (default 7), DPIS (default "72 144") and EXTRA (default 8) tune it.
+#
+# Both sides are whole processes: bench_pdf opens the file and, for each page,
+# renders it and hands out the pixmap as the reader does; pdftoppm renders each
+# page and writes it as PPM to /dev/null. For page N, each side runs once for
+# page N alone (pdftoppm -r DPI -f N -l N) and once for pages N to N+EXTRA.
+# Columns:
+#   ours_ms, ppm_ms  CPU time per page: (pages N..N+EXTRA - page N) / EXTRA, so
+#                    that start-up and opening the file cancel out
+#   ratio            ours_ms / ppm_ms
+#   ours_1, ppm_1    wall time of the page-N-alone runs, start-up included
+#                    (bench_pdf starts a Qt application, pdftoppm does not)
+#   ours_MiB, ppm_MiB    peak resident memory of the page-N-alone runs
+# CPU time (perf stat task-clock) is used because wall times on a shared
+# machine swing with its load; without perf, wall times stand in.
+set -e
+build=${1:?usage: $0 BUILD_DIR [PDF ...]}
+shift
+bench="$build/bench/pdf/bench_pdf"
+[ -x "$bench" ] || { echo "no $bench; build the benchmarks first" >&2; exit 1; }
+command -v pdftoppm >/dev/null || { echo "pdftoppm (poppler-utils) is needed" >&2; exit 1; }
+RUNS=${RUNS:-7}
+DPIS=${DPIS:-"72 144"}
+export QT_QPA_PLATFORM=offscreen
+have_perf=no
+if command -v perf >/dev/null && perf stat -e task-clock -o /dev/null true 2>/dev/null; then
+    have_perf=yes
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+if [ $# -eq 0 ]; then
+    set -- $(find /usr/share/doc -name '*.pdf' -o -name '*.pdf.gz' 2>/dev/null | sort)
+fi
+
+now_us() { echo $(( $(date +%s%N) / 1000 )); }
+
+# median of the numbers on stdin
+median() { sort -n | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+
+# run_timed OUTFILE CMD...: appends "wall_us cpu_us peak_kb" of one run of CMD
+run_timed() {
+    out=$1; shift
+    start=$(now_us)
+    if [ $have_perf = yes ]; then
+        /usr/bin/time -f "%M" -o "$tmp/rss" perf stat -x, -e task-clock -o "$tmp/perf" \
+            "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; return 1; }
+    else
+        /usr/bin/time -f "%M" -o "$tmp/rss" "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; return 1; }
+    fi
+    end=$(now_us)
+    if [ $have_perf = yes ]; then
+        cpu=$(awk -F, '/task-clock/ {printf "%d", $1 * 1000}' "$tmp/perf")
+    else
+        cpu=$((end - start))
+    fi
+    echo "$((end - start)) $cpu $(cat "$tmp/rss")" >>"$out"
+}
+
+# col N FILE: median of column N
+col() { cut -d' ' -f"$1" "$2" | median; }
+
+EXTRA=${EXTRA:-8}
+printf '%-22s %4s %4s %8s %8s %6s %8s %8s %8s %8s\n' \
+    file page dpi ours_ms ppm_ms ratio ours_1 ppm_1 ours_MiB ppm_MiB
+for src in "$@"; do
+    name=$(basename "$src" .gz)
+    pdf="$tmp/$name"
+    case "$src" in
+        *.gz) gzip -dc "$src" >"$pdf" ;;
+        *) cp "$src" "$pdf" ;;
+    esac
+    pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
+    [ -n "$pages" ] && [ "$pages" -gt "$EXTRA" ] || continue
+    for page in 1 $(( (pages - EXTRA) / 2 )); do
+        last=$((page + EXTRA))
+        for dpi in $DPIS; do
+            rm -f "$tmp/ours1" "$tmp/ppm1" "$tmp/oursN" "$tmp/ppmN"
+            # warm the page cache once on each side
+            "$bench" "$pdf" "$page" "$dpi" "$last" >/dev/null 2>&1
+            pdftoppm -r "$dpi" -f "$page" -l "$last" "$pdf" >/dev/null 2>&1
+            i=0
+            while [ $i -lt "$RUNS" ]; do
+                run_timed "$tmp/ours1" "$bench" "$pdf" "$page" "$dpi"
+                run_timed "$tmp/ppm1" pdftoppm -r "$dpi" -f "$page" -l "$page" "$pdf"
+                run_timed "$tmp/oursN" "$bench" "$pdf" "$page" "$dpi" "$last"
+                run_timed "$tmp/ppmN" pdftoppm -r "$dpi" -f "$page" -l "$last" "$pdf"
+                i=$((i + 1))
+            done
+            awk -v f="$name" -v p="$page" -v d="$dpi" -v n="$EXTRA" \
+                -v o1="$(col 2 "$tmp/ours1")" -v q1="$(col 2 "$tmp/ppm1")" \
+                -v oN="$(col 2 "$tmp/oursN")" -v qN="$(col 2 "$tmp/ppmN")" \
+                -v ow="$(col 1 "$tmp/ours1")" -v qw="$(col 1 "$tmp/ppm1")" \
+                -v ok="$(col 3 "$tmp/ours1")" -v qk="$(col 3 "$tmp/ppm1")" 'BEGIN {
+                ours = (oN - o1) / n / 1000
+                ppm = (qN - q1) / n / 1000
+                printf "%-22s %4d %4d %8.1f %8.1f %6.2f %8.1f %8.1f %8.1f %8.1f\n",
+                    substr(f, 1, 22), p, d, ours, ppm, ours / ppm, ow / 1000, qw / 1000,
+                    ok / 1024, qk / 1024 }'
+        done
+    done
+done
