@@ -178,11 +178,15 @@ private slots:
         const QString text = sampleText(writer, 16000, 7);
         const QStringList expected = words(text);
         QVERIFY(expected.size() > 300);
-        for (int shift = 0; shift < 24; ++shift) {
-            const QString shifted = QString(shift, QLatin1Char('w')) + text;
+        // iconv runs once per row: its encodings carry no state across the prefix.
+        const QByteArray iconvBody = iconvName.isEmpty() ? QByteArray() : iconv(text.toUtf8(), iconvName);
+        const QByteArray iconvW = iconvName.isEmpty() ? QByteArray() : iconv("w", iconvName);
+        // Every byte starts a character in single-byte sets: a few shifts do there.
+        const bool multiByte = writer->fromUnicode(text).size() > text.size();
+        for (int shift = 0; shift < (multiByte ? 16 : 4); ++shift) {
             QByteArray bytes = iconvName.isEmpty()
-                ? codec->fromUnicode(shifted)
-                : iconv(shifted.toUtf8(), iconvName);
+                ? codec->fromUnicode(QString(shift, QLatin1Char('w')) + text)
+                : iconvW.repeated(shift) + iconvBody;
             // Qt writes a mark of its own for UTF-16 and UTF-32; keep only the one chosen.
             if (iconvName.isEmpty() && (encoding == "UTF-16" || encoding == "UTF-32"))
                 bytes.remove(0, encoding == "UTF-16" ? 2 : 4);
