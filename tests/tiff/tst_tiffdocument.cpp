@@ -334,7 +334,8 @@ private slots:
         }
     }
 
-    // A page whose width is zero must not be divided by when fitting to the width.
+    // A directory whose width is 0 (libtiff may refuse it outright) gives no image and
+    // no division by zero when fitting to the width; the other page still renders.
     void zeroWidthPage()
     {
         Page p;
