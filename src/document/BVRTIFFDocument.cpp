@@ -132,9 +132,10 @@ QPixmap BVRTIFFDocument::getCurrentPage()
 {
     if (!rendered || pageImage.isNull())
         return QPixmap();
-    const QPixmap pixmap = QPixmap::fromImage(pageImage);
+    // Handing the image over lets the pixmap take its buffer instead of copying it.
+    QImage image = std::move(pageImage);
     pageImage = QImage();
-    return pixmap;
+    return QPixmap::fromImage(std::move(image));
 }
 
 bool BVRTIFFDocument::isValid()

@@ -42,7 +42,8 @@ QStringList wordsOfAllPages(BVRTextDocument &doc)
     return all;
 }
 
-// Letters of many scripts; each encoding keeps those it can carry both ways.
+// Letters of many scripts; each encoding keeps those it can carry both ways. "Р", "х"
+// and "à" hold the bytes 0xA0 and 0x85 in UTF-8.
 const QString &alphabet()
 {
     static const QString letters = QString::fromUtf8(
@@ -58,6 +59,7 @@ const QString &alphabet()
         "한국어글자"
         "ĄĆĘŁŃŚŹŻąćęłńśźż"
         "ğışŞİĞ"
+        "Ġ丠" // a 0x20 byte inside UTF-16 and UTF-32 characters
         "\U0001D11E\U0001F600");
     return letters;
 }
@@ -78,9 +80,9 @@ QStringList lettersFor(QTextCodec *codec)
 }
 
 // Words of 1 to 12 letters separated by blanks and line breaks, `size` bytes or more.
-QString sampleText(QTextCodec *codec, int size, quint32 seed)
+QString sampleText(QTextCodec *codec, int size, quint32 seed, const QString &only = QString())
 {
-    const QStringList letters = lettersFor(codec);
+    const QStringList letters = only.isEmpty() ? lettersFor(codec) : only.split(QString(), Qt::SkipEmptyParts);
     QRandomGenerator rng(seed);
     QString text;
     while (codec->fromUnicode(text).size() < size) {
@@ -153,17 +155,21 @@ private slots:
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QByteArray>("mark");
         QTest::addColumn<QString>("iconvName"); // encode with iconv rather than Qt
+        QTest::addColumn<QString>("letters");   // the only letters used, when given
         for (const QString &name : BVREncodings::names())
-            QTest::newRow(qPrintable(name)) << name << QByteArray() << QString();
-        QTest::newRow("UTF-16 big-endian mark") << "UTF-16" << QByteArray("\xFE\xFF") << "UTF-16BE";
-        QTest::newRow("UTF-16 little-endian mark") << "UTF-16" << QByteArray("\xFF\xFE") << "UTF-16LE";
-        QTest::newRow("UTF-16BE with mark") << "UTF-16BE" << QByteArray("\xFE\xFF") << "UTF-16BE";
-        QTest::newRow("UTF-16LE iconv") << "UTF-16LE" << QByteArray() << "UTF-16LE";
-        QTest::newRow("UTF-32 big-endian mark") << "UTF-32" << QByteArray("\0\0\xFE\xFF", 4) << "UTF-32BE";
-        QTest::newRow("UTF-8 with mark") << "UTF-8" << QByteArray("\xEF\xBB\xBF") << "UTF-8";
-        QTest::newRow("KOI8-R iconv") << "KOI8-R" << QByteArray() << "KOI8-R";
-        QTest::newRow("CP1251 iconv") << "CP1251" << QByteArray() << "CP1251";
-        QTest::newRow("Shift JIS iconv") << "Shift JIS" << QByteArray() << "SHIFT_JIS";
+            QTest::newRow(qPrintable(name)) << name << QByteArray() << QString() << QString();
+        // Letters whose UTF-8 bytes include 0xA0 and 0x85, read as blanks in Latin-1.
+        QTest::newRow("UTF-8 Cyrillic and Italian") << "UTF-8" << QByteArray() << QString()
+                                                    << QString::fromUtf8("РхàРхàабвлоè");
+        QTest::newRow("UTF-16 big-endian mark") << "UTF-16" << QByteArray("\xFE\xFF") << "UTF-16BE" << QString();
+        QTest::newRow("UTF-16 little-endian mark") << "UTF-16" << QByteArray("\xFF\xFE") << "UTF-16LE" << QString();
+        QTest::newRow("UTF-16BE with mark") << "UTF-16BE" << QByteArray("\xFE\xFF") << "UTF-16BE" << QString();
+        QTest::newRow("UTF-16LE iconv") << "UTF-16LE" << QByteArray() << "UTF-16LE" << QString();
+        QTest::newRow("UTF-32 big-endian mark") << "UTF-32" << QByteArray("\0\0\xFE\xFF", 4) << "UTF-32BE" << QString();
+        QTest::newRow("UTF-8 with mark") << "UTF-8" << QByteArray("\xEF\xBB\xBF") << "UTF-8" << QString();
+        QTest::newRow("KOI8-R iconv") << "KOI8-R" << QByteArray() << "KOI8-R" << QString();
+        QTest::newRow("CP1251 iconv") << "CP1251" << QByteArray() << "CP1251" << QString();
+        QTest::newRow("Shift JIS iconv") << "Shift JIS" << QByteArray() << "SHIFT_JIS" << QString();
     }
 
     void pagesHoldEveryWordOnce()
@@ -171,18 +177,23 @@ private slots:
         QFETCH(QString, encoding);
         QFETCH(QByteArray, mark);
         QFETCH(QString, iconvName);
+        QFETCH(QString, letters);
         QTextCodec *codec = BVREncodings::codecFor(encoding);
         QVERIFY(codec);
         QTextCodec *writer = iconvName.isEmpty() ? codec : BVREncodings::codecFor(iconvName);
         QVERIFY(writer);
-        const QString text = sampleText(writer, 16000, 7);
+        const QString text = sampleText(writer, 16000, 7, letters);
         const QStringList expected = words(text);
         QVERIFY(expected.size() > 300);
-        for (int shift = 0; shift < 24; ++shift) {
-            const QString shifted = QString(shift, QLatin1Char('w')) + text;
+        // iconv runs once per row: its encodings carry no state across the prefix.
+        const QByteArray iconvBody = iconvName.isEmpty() ? QByteArray() : iconv(text.toUtf8(), iconvName);
+        const QByteArray iconvW = iconvName.isEmpty() ? QByteArray() : iconv("w", iconvName);
+        // Every byte starts a character in single-byte sets: a few shifts do there.
+        const bool multiByte = writer->fromUnicode(text).size() > text.size();
+        for (int shift = 0; shift < (multiByte ? 16 : 4); ++shift) {
             QByteArray bytes = iconvName.isEmpty()
-                ? codec->fromUnicode(shifted)
-                : iconv(shifted.toUtf8(), iconvName);
+                ? codec->fromUnicode(QString(shift, QLatin1Char('w')) + text)
+                : iconvW.repeated(shift) + iconvBody;
             // Qt writes a mark of its own for UTF-16 and UTF-32; keep only the one chosen.
             if (iconvName.isEmpty() && (encoding == "UTF-16" || encoding == "UTF-32"))
                 bytes.remove(0, encoding == "UTF-16" ? 2 : 4);

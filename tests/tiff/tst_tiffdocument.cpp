@@ -171,6 +171,25 @@ private slots:
         }
     }
 
+    // Directory numbers past 65535 reach their own page, not one 65536 pages earlier.
+    void pagesBeyondSixteenBitDirectoryNumbers()
+    {
+        Page red, blue;
+        red.width = red.height = blue.width = blue.height = 1;
+        red.kind = blue.kind = TiffFixture::Rgb16;
+        blue.mark = blue.ground = Qt::blue;
+        const int pages = 65538;
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        TIFF *t = TIFFOpen(path.toUtf8().constData(), "w");
+        QVERIFY(t);
+        for (int i = 1; i <= pages; ++i)
+            QVERIFY(TiffFixture::writePage(t, i == pages ? blue : red));
+        TIFFClose(t);
+        BVRTIFFDocument doc(path, nullptr);
+        QCOMPARE(doc.getNumberOfPages(), pages);
+        QCOMPARE(render(doc, pages).pixelColor(0, 0), QColor(Qt::blue));
+    }
+
     // The limits come from the first page; a larger later page at that zoom would need
     // gigabytes and is not made, while a smaller zoom of it still is.
     void laterLargePageStaysInBudget()
@@ -334,7 +353,8 @@ private slots:
         }
     }
 
-    // A page whose width is zero must not be divided by when fitting to the width.
+    // A directory whose width is 0 (libtiff may refuse it outright) gives no image and
+    // no division by zero when fitting to the width; the other page still renders.
     void zeroWidthPage()
     {
         Page p;

@@ -1,0 +1,10 @@
+#!/bin/sh
+# First render of a TIFF page (decode) against a second render of the same page at
+# another zoom or rotation (no decode). Target: the second costs <= 0.3x the first.
+# Usage: bench/tiff/run.sh BUILD_DIR [REPEATS] [WIDTH HEIGHT]
+set -e
+build=${1:?usage: $0 BUILD_DIR [REPEATS] [WIDTH HEIGHT]}
+shift
+bench="$build/bench/tiff/bench_tiff"
+[ -x "$bench" ] || { echo "no $bench; build the benchmarks first" >&2; exit 1; }
+QT_QPA_PLATFORM=offscreen exec "$bench" "$@"
