@@ -1,0 +1,132 @@
+#include "BVRSettings.h"
+#include "SettingsTestHome.h"
+
+#include <QFontDatabase>
+#include <QtTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStart();
+    void storedValuesAreValidated_data();
+    void storedValuesAreValidated();
+    void settersWriteThrough();
+    void supportedEncodingsList();
+};
+
+void TestSettings::firstStart()
+{
+    SettingsTestHome home;
+    QVERIFY(!QDir(home.path() + "/.bvrviewer").exists());
+    BVRSettings s;
+    QVERIFY(QDir(home.path() + "/.bvrviewer").exists());
+    QCOMPARE(s.isLoadLastDoc(), true);
+    QCOMPARE(s.isFullscreenMode(), false);
+    QCOMPARE(s.isWordWrap(), false);
+    QCOMPARE(s.isTextModeNoted(), false);
+    QCOMPARE(s.isInvertedColors(), false);
+    QCOMPARE(s.isNewsShown(), false);
+    QCOMPARE(s.getLastOpenDir(), QDir::homePath());
+    QCOMPARE(s.getTextEncoding(), QStringLiteral("UTF-8"));
+    if (!QFontDatabase().families().contains(QStringLiteral("Nokia Sans S60")))
+        QCOMPARE(s.getFontFamily(), QStringLiteral("Sans Serif"));
+    // Validation happens in memory only: nothing but the clean-up clock is written.
+    QVERIFY(!home.read("Global/load-last-doc").isValid());
+    QVERIFY(!home.read("Global/last-open-dir").isValid());
+}
+
+void TestSettings::storedValuesAreValidated_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("expected");
+
+    const QString installed = QFontDatabase().families().value(0);
+    QTest::newRow("encoding wrong case") << "text-encoding" << QVariant("utf-8") << "UTF-8";
+    QTest::newRow("encoding underscore") << "text-encoding" << QVariant("Shift_JIS") << "UTF-8";
+    QTest::newRow("encoding with blank") << "text-encoding" << QVariant("Shift JIS") << "Shift JIS";
+    QTest::newRow("encoding last") << "text-encoding" << QVariant("WINSAMI2") << "WINSAMI2";
+    QTest::newRow("dir missing") << "last-open-dir" << QVariant("/no/such/folder") << "<home>";
+    QTest::newRow("dir empty") << "last-open-dir" << QVariant("") << "<home>";
+    QTest::newRow("dir exists") << "last-open-dir" << QVariant("/tmp") << "/tmp";
+    QTest::newRow("font missing") << "font-family" << QVariant("No Such Font 123") << "Sans Serif";
+    if (!installed.isEmpty())
+        QTest::newRow("font installed") << "font-family" << QVariant(installed) << installed;
+    QTest::newRow("news same version") << "news-shown-version" << QVariant("2.1.2") << "true";
+    QTest::newRow("news older version") << "news-shown-version" << QVariant("2.1.1") << "false";
+    QTest::newRow("news trailing blank") << "news-shown-version" << QVariant("2.1.2 ") << "false";
+}
+
+void TestSettings::storedValuesAreValidated()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, expected);
+
+    SettingsTestHome home;
+    home.write({ { "Global/" + key, stored } });
+    if (expected == "<home>")
+        expected = QDir::homePath();
+
+    BVRSettings s;
+    QString actual;
+    if (key == "text-encoding")
+        actual = s.getTextEncoding();
+    else if (key == "last-open-dir")
+        actual = s.getLastOpenDir();
+    else if (key == "font-family")
+        actual = s.getFontFamily();
+    else
+        actual = s.isNewsShown() ? "true" : "false";
+    QCOMPARE(actual, expected);
+    // The stored value stays as it was until a setter replaces it.
+    QCOMPARE(home.read("Global/" + key), stored);
+}
+
+void TestSettings::settersWriteThrough()
+{
+    SettingsTestHome home;
+    {
+        BVRSettings s;
+        s.setLoadLastDoc(false);
+        s.setFullscreenMode(true);
+        s.setWordWrap(true);
+        s.setInvertedColors(true);
+        s.setTextModeNoted();
+        s.setNewsShown();
+        s.setLastOpenDir("/tmp");
+        s.setFontFamily("Sans Serif");
+        s.setTextEncoding("KOI8-R");
+        // Written at once, before the object goes away.
+        QCOMPARE(home.read("Global/word-wrap").toBool(), true);
+        QCOMPARE(home.read("Global/news-shown-version").toString(), QStringLiteral("2.1.2"));
+    }
+    BVRSettings s;
+    QCOMPARE(s.isLoadLastDoc(), false);
+    QCOMPARE(s.isFullscreenMode(), true);
+    QCOMPARE(s.isWordWrap(), true);
+    QCOMPARE(s.isInvertedColors(), true);
+    QCOMPARE(s.isTextModeNoted(), true);
+    QCOMPARE(s.isNewsShown(), true);
+    QCOMPARE(s.getLastOpenDir(), QStringLiteral("/tmp"));
+    QCOMPARE(s.getTextEncoding(), QStringLiteral("KOI8-R"));
+}
+
+void TestSettings::supportedEncodingsList()
+{
+    QStringList list = BVRSettings::getSupportedEncodings();
+    QCOMPARE(list.size(), 47);
+    QCOMPARE(list.first(), QStringLiteral("UTF-8"));
+    QCOMPARE(list.last(), QStringLiteral("WINSAMI2"));
+    QVERIFY(list.contains("Shift JIS"));
+    QVERIFY(!list.contains("ISO-8859-12"));
+    QCOMPARE(list.removeDuplicates(), 0);
+    list.clear();
+    QCOMPARE(BVRSettings::getSupportedEncodings().size(), 47);
+    QCOMPARE(BVRSettings::getVersion(), QStringLiteral("2.1.2"));
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
