@@ -1,0 +1,71 @@
+#include <QPixmap>
+#include <QSize>
+#include <QtTest>
+
+// Every built-in image the windows and dialogs load by resource path must be there and
+// decode; where a widget relies on an image's exact size, the size is checked too.
+class tst_Resources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void imageLoads_data();
+    void imageLoads();
+};
+
+void tst_Resources::imageLoads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size"); // invalid: any size will do
+
+    const QSize any;
+    const struct {
+        const char *name;
+        QSize size;
+    } images[] = {
+        {"about", QSize(32, 32)},
+        {"back", any},
+        {"back-disabled", any},
+        {"bvr-splash-meego", QSize(480, 854)},
+        {"bvrlogo", any},
+        {"bvrlogo-title", QSize(32, 32)},
+        {"document", any},
+        {"document-disabled", any},
+        {"door", any},
+        {"dropdown-wide", QSize(62, 48)},
+        {"facebook", QSize(48, 48)},
+        {"gear", QSize(32, 32)},
+        {"goto", any},
+        {"next", any},
+        {"next-disabled", any},
+        {"open", any},
+        {"toggle-off", QSize(96, 32)},
+        {"toggle-on", QSize(96, 32)},
+        {"twitter", QSize(48, 48)},
+        {"uparrow", any},
+        {"zoom-in", any},
+        {"zoom-in-disabled", any},
+        {"zoom-out", any},
+        {"zoom-out-disabled", any},
+    };
+    for (const auto &image : images)
+        QTest::newRow(image.name) << QString::fromLatin1(image.name) << image.size;
+    for (int n = 1; n <= 10; ++n) {
+        const QString name = QStringLiteral("spinner-%1").arg(n);
+        QTest::newRow(qPrintable(name)) << name << QSize(64, 64);
+    }
+}
+
+void tst_Resources::imageLoads()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+
+    const QPixmap pixmap(QStringLiteral(":/icons/icons/%1.png").arg(name));
+    QVERIFY2(!pixmap.isNull(), qPrintable(name));
+    if (size.isValid())
+        QCOMPARE(pixmap.size(), size);
+}
+
+QTEST_MAIN(tst_Resources)
+#include "tst_resources.moc"
