@@ -1,0 +1,374 @@
+#include "BVRDjVuDocument.h"
+
+#include "BVRLanguage.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int CacheSize = 8388608;
+constexpr int ZoomCap = 400;
+constexpr int LevelCount = 7;
+
+// Zone levels, outermost first; a string's separator depends on the lowest level
+// crossed since the previous string.
+int zoneLevel(miniexp_t type)
+{
+    static const char *const names[LevelCount] = {"page", "column", "region", "para",
+                                                  "line", "word", "char"};
+    for (int level = 0; level < LevelCount; ++level) {
+        if (type == miniexp_symbol(names[level]))
+            return level;
+    }
+    return LevelCount - 1;
+}
+
+QString separatorFor(int level)
+{
+    if (level == 0)
+        return QStringLiteral("\n\f");
+    if (level <= 4)
+        return QStringLiteral("\n");
+    if (level == 5)
+        return QStringLiteral(" ");
+    return QString();
+}
+
+// User rotation (degrees, positive clockwise) as the library's counter-clockwise
+// quarter turns; 90 and -270 are the same turn.
+int counterClockwiseTurns(int angle)
+{
+    switch (angle) {
+    case 90:
+    case -270:
+        return DDJVU_ROTATE_270;
+    case 180:
+    case -180:
+        return DDJVU_ROTATE_180;
+    case 270:
+    case -90:
+        return DDJVU_ROTATE_90;
+    default:
+        return DDJVU_ROTATE_0;
+    }
+}
+
+qint64 imageBytes(const QSize &size)
+{
+    return qint64(size.width()) * size.height() * 3;
+}
+
+} // namespace
+
+BVRDjVuDocument::BVRDjVuDocument(const QString &path, QObject *parent)
+    : BVRAbstractDocument(path, parent)
+{
+    context = ddjvu_context_create("bvrreader");
+    if (!context)
+        return;
+    ddjvu_cache_set_size(context, CacheSize);
+    format = ddjvu_format_create(DDJVU_FORMAT_BGR24, 0, nullptr);
+    if (!format) {
+        ddjvu_context_release(context);
+        context = nullptr;
+        return;
+    }
+    ddjvu_format_set_row_order(format, 1);
+    djvuDocument = ddjvu_document_create_by_filename_utf8(context, path.toUtf8().constData(), 1);
+    if (!djvuDocument) {
+        ddjvu_format_release(format);
+        ddjvu_context_release(context);
+        format = nullptr;
+        context = nullptr;
+        return;
+    }
+
+    BVRDjVuError error;
+    waitForMessage(context, DDJVU_DOCINFO, &error);
+    bool failed = ddjvu_document_decoding_error(djvuDocument);
+    if (error.code == 0 && failed)
+        processMessages(context, false, &error);
+    if (error.code != 0 || failed) {
+        ddjvu_document_release(djvuDocument);
+        ddjvu_context_release(context);
+        ddjvu_format_release(format);
+        djvuDocument = nullptr;
+        context = nullptr;
+        format = nullptr;
+    }
+}
+
+BVRDjVuDocument::~BVRDjVuDocument()
+{
+    releasePage();
+    if (djvuDocument)
+        ddjvu_document_release(djvuDocument);
+    if (context)
+        ddjvu_context_release(context);
+    if (format)
+        ddjvu_format_release(format);
+}
+
+bool BVRDjVuDocument::isValid()
+{
+    return djvuDocument != nullptr;
+}
+
+int BVRDjVuDocument::getNumberOfPages()
+{
+    if (!djvuDocument)
+        return 0;
+    return ddjvu_document_get_pagenum(djvuDocument);
+}
+
+void BVRDjVuDocument::releasePage()
+{
+    if (djvuPage) {
+        ddjvu_page_release(djvuPage);
+        djvuPage = nullptr;
+    }
+}
+
+void BVRDjVuDocument::renderPage(int page)
+{
+    if (!djvuDocument || page <= 0 || page > getNumberOfPages())
+        return;
+    djvuPage = ddjvu_page_create_by_pageno(djvuDocument, page - 1);
+    if (!djvuPage)
+        return;
+    while (ddjvu_page_decoding_status(djvuPage) < DDJVU_JOB_OK)
+        processMessages(context, true, nullptr);
+    const bool decoded = ddjvu_page_decoding_status(djvuPage) == DDJVU_JOB_OK;
+
+    if (isTextOnly())
+        extractPageText(page);
+    else
+        renderImage(decoded);
+    releasePage();
+}
+
+void BVRDjVuDocument::extractPageText(int page)
+{
+    miniexp_t expression;
+    while ((expression = ddjvu_document_get_pagetext(djvuDocument, page - 1, nullptr))
+           == miniexp_dummy)
+        processMessages(context, true, nullptr);
+    const QString joined = extractText(expression);
+    ddjvu_miniexp_release(djvuDocument, expression);
+    pageText = processText(joined);
+    rendered = true;
+}
+
+void BVRDjVuDocument::renderImage(bool decoded)
+{
+    // The page may carry its own initial rotation; the user's turn comes on top of
+    // it, and the size is read only once the combined rotation is set.
+    const int initial = ddjvu_page_get_initial_rotation(djvuPage);
+    const int turns = (initial + counterClockwiseTurns(getRotation())) % 4;
+    ddjvu_page_set_rotation(djvuPage, ddjvu_page_rotation_t(turns));
+    const int w = ddjvu_page_get_width(djvuPage);
+    const int h = ddjvu_page_get_height(djvuPage);
+    const int resolution = ddjvu_page_get_resolution(djvuPage);
+
+    imageBuffer.reset();
+    // A page that did not decode, or that has no area, has nothing to draw and no
+    // size to derive limits from: keep the previous limits and hand out nothing.
+    if (!decoded || w <= 0 || h <= 0 || resolution <= 0)
+        return;
+
+    pageWidth = w;
+    pageHeight = h;
+    dpi = resolution;
+    const double s = 72.0 / dpi;
+    if (fitToWidth)
+        zoom = int(fitWidth / (w * s) * 100);
+    if (zoom > getMaxZoom())
+        zoom = getMaxZoom();
+    else if (zoom < getMinZoom())
+        zoom = getMinZoom();
+
+    const QSize size = scaledSize(w, h, dpi, zoom);
+    if (imageBytes(size) > PageImageBudget)
+        return;
+    const size_t bytes = size_t(imageBytes(size));
+    imageBuffer.reset(new (std::nothrow) unsigned char[bytes]);
+    if (!imageBuffer)
+        return;
+    ddjvu_rect_t rect = {0, 0, unsigned(size.width()), unsigned(size.height())};
+    if (!ddjvu_page_render(djvuPage, ddjvu_render_mode_t(renderMode), &rect, &rect, format,
+                           unsigned(size.width()) * 3, reinterpret_cast<char *>(imageBuffer.get())))
+        std::memset(imageBuffer.get(), 0xFF, bytes);
+    imageWidth = size.width();
+    imageHeight = size.height();
+    rendered = true;
+}
+
+QPixmap BVRDjVuDocument::getCurrentPage()
+{
+    if (!rendered || !imageBuffer)
+        return QPixmap();
+    // The buffer holds B, G, R; read as RGB888 and swapped it gives the page.
+    QImage image = QImage(imageBuffer.get(), imageWidth, imageHeight, imageWidth * 3,
+                          QImage::Format_RGB888)
+                       .rgbSwapped();
+    if (invertedColors)
+        image.invertPixels();
+    imageBuffer.reset();
+    rendered = false;
+    return QPixmap::fromImage(std::move(image));
+}
+
+QString BVRDjVuDocument::getText()
+{
+    if (rendered) {
+        rendered = false;
+        if (!pageText.isEmpty())
+            return pageText;
+    }
+    return BVRAbstractDocument::getText();
+}
+
+int BVRDjVuDocument::getMaxZoom()
+{
+    if (!djvuDocument)
+        return 0;
+    if (pageWidth == 0 && pageHeight == 0)
+        return 200;
+    return maxZoomFor(pageWidth, pageHeight, dpi);
+}
+
+int BVRDjVuDocument::getMinZoom()
+{
+    if (pageWidth == 0 && pageHeight == 0)
+        return 25;
+    return minZoomFor(pageWidth, pageHeight, dpi);
+}
+
+int BVRDjVuDocument::maxZoomFor(int w, int h, int dpi)
+{
+    const double area = double(w) * h;
+    // The long-standing rule; it matches the budget at 144 dpi and stays below it
+    // above, but overshoots it at lower resolutions.
+    const double rule = 0.5 + std::sqrt(434865438720.0 / (area * 3 * (72.0 / dpi) * 0.5)) / 72 * 100;
+    // The largest zoom whose image fits: 3 * area * (zoom / 100 * 72 / dpi)^2 <= budget.
+    const double fits = 100.0 * dpi / 72.0 * std::sqrt(double(PageImageBudget) / (3 * area));
+    int max = int(std::min({rule, std::floor(fits), double(ZoomCap)}));
+    while (max > 0 && imageBytes(scaledSize(w, h, dpi, max)) > PageImageBudget)
+        --max;
+    return max;
+}
+
+int BVRDjVuDocument::minZoomFor(int w, int h, int dpi)
+{
+    const bool exceeds = (216 * qint64(w) * h) / dpi > PageImageBudget;
+    return minimumZoomFor(maxZoomFor(w, h, dpi), exceeds);
+}
+
+QSize BVRDjVuDocument::scaledSize(int w, int h, int dpi, int zoom)
+{
+    const double s = 72.0 / dpi;
+    return QSize(int(w * (zoom / 100.0) * s), int(h * (zoom / 100.0) * s));
+}
+
+void BVRDjVuDocument::handleMessage(const ddjvu_message_t *message, BVRDjVuError *error)
+{
+    if (!error)
+        return;
+    if (message->m_any.tag == DDJVU_ERROR) {
+        error->code = message->m_error.filename ? 1 : 2;
+        error->message = QString::fromLatin1(message->m_error.message);
+    } else {
+        error->code = 0;
+    }
+}
+
+void BVRDjVuDocument::waitForMessage(ddjvu_context_t *context, ddjvu_message_tag_t tag,
+                                     BVRDjVuError *error)
+{
+    ddjvu_message_wait(context);
+    const ddjvu_message_t *message;
+    while ((message = ddjvu_message_peek(context))) {
+        if (message->m_any.tag == tag) {
+            ddjvu_message_pop(context);
+            return;
+        }
+        handleMessage(message, error);
+        ddjvu_message_pop(context);
+        if (error && error->code != 0)
+            return;
+    }
+}
+
+void BVRDjVuDocument::processMessages(ddjvu_context_t *context, bool wait, BVRDjVuError *error)
+{
+    if (!context)
+        return;
+    if (wait)
+        ddjvu_message_wait(context);
+    const ddjvu_message_t *message;
+    while ((message = ddjvu_message_peek(context))) {
+        handleMessage(message, error);
+        ddjvu_message_pop(context);
+        if (error && error->code != 0)
+            return;
+    }
+}
+
+bool BVRDjVuDocument::readNumber(miniexp_t &list, int &number)
+{
+    if (!miniexp_consp(list) || !miniexp_numberp(miniexp_car(list)))
+        return false;
+    number = miniexp_to_int(miniexp_car(list));
+    list = miniexp_cdr(list);
+    return true;
+}
+
+bool BVRDjVuDocument::readRect(miniexp_t &list, int &xMin, int &yMin, int &xMax, int &yMax)
+{
+    return readNumber(list, xMin) && readNumber(list, yMin) && readNumber(list, xMax)
+        && readNumber(list, yMax) && xMax >= xMin && yMax >= yMin;
+}
+
+void BVRDjVuDocument::flattenText(miniexp_t zone, minivar_t &list)
+{
+    if (!miniexp_consp(zone) || !miniexp_symbolp(miniexp_car(zone)))
+        return;
+    miniexp_t content = miniexp_cdr(zone);
+    int xMin, yMin, xMax, yMax;
+    if (!readRect(content, xMin, yMin, xMax, yMax))
+        return;
+    if (miniexp_stringp(miniexp_car(content))) {
+        list = miniexp_cons(zone, list);
+        return;
+    }
+    for (; miniexp_consp(content); content = miniexp_cdr(content))
+        flattenText(miniexp_car(content), list);
+    list = miniexp_cons(miniexp_car(zone), list);
+}
+
+QString BVRDjVuDocument::extractText(miniexp_t pageText)
+{
+    minivar_t list;
+    flattenText(pageText, list);
+    list = miniexp_reverse(list);
+
+    QString text;
+    int pending = LevelCount - 1;
+    for (miniexp_t item = list; miniexp_consp(item); item = miniexp_cdr(item)) {
+        const miniexp_t entry = miniexp_car(item);
+        if (miniexp_consp(entry)) {
+            if (!text.isEmpty())
+                text += separatorFor(pending);
+            text += QString::fromUtf8(miniexp_to_str(miniexp_nth(5, entry)));
+            pending = zoneLevel(miniexp_car(entry));
+        } else {
+            pending = std::min(pending, zoneLevel(entry));
+        }
+    }
+    return text;
+}

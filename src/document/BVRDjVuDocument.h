@@ -1,0 +1,77 @@
+#ifndef BVRDJVUDOCUMENT_H
+#define BVRDJVUDOCUMENT_H
+
+#include "BVRAbstractDocument.h"
+
+#include <QSize>
+#include <QString>
+
+#include <libdjvu/ddjvuapi.h>
+#include <libdjvu/miniexp.h>
+
+#include <memory>
+
+// What the library's messages said: code 0 no error, 1 an error naming the source
+// file it came from, 2 an error without a file name.
+struct BVRDjVuError
+{
+    int code = 0;
+    QString message;
+};
+
+// DjVu backend: opens the file through the ddjvu interface, renders one page at a
+// time into a 24-bit buffer and reads a page's hidden text from its zone tree.
+class BVRDjVuDocument : public BVRAbstractDocument
+{
+    Q_OBJECT
+
+public:
+    BVRDjVuDocument(const QString &path, QObject *parent = nullptr);
+    ~BVRDjVuDocument() override;
+
+    int getNumberOfPages() override;
+    void renderPage(int page) override;
+    QPixmap getCurrentPage() override;
+    bool isValid() override;
+    int getMaxZoom() override;
+    int getMinZoom() override;
+    QString getText() override;
+
+    // Zoom limits of a page of w x h pixels (after rotation) at dpi dots per inch.
+    static int maxZoomFor(int w, int h, int dpi);
+    static int minZoomFor(int w, int h, int dpi);
+    // Size of the page image of a w x h page at the given zoom and resolution.
+    static QSize scaledSize(int w, int h, int dpi, int zoom);
+    // The page's zone tree flattened and joined into plain text (before reflow).
+    static QString extractText(miniexp_t pageText);
+
+private:
+    static void handleMessage(const ddjvu_message_t *message, BVRDjVuError *error);
+    static void waitForMessage(ddjvu_context_t *context, ddjvu_message_tag_t tag,
+                               BVRDjVuError *error);
+    static void processMessages(ddjvu_context_t *context, bool wait, BVRDjVuError *error);
+
+    static bool readNumber(miniexp_t &list, int &number);
+    static bool readRect(miniexp_t &list, int &xMin, int &yMin, int &xMax, int &yMax);
+    static void flattenText(miniexp_t zone, minivar_t &list);
+
+    void releasePage();
+    void renderImage(bool decoded);
+    void extractPageText(int page);
+
+    ddjvu_context_t *context = nullptr;
+    ddjvu_document_t *djvuDocument = nullptr;
+    ddjvu_page_t *djvuPage = nullptr;
+    ddjvu_format_t *format = nullptr;
+    int renderMode = DDJVU_RENDER_COLOR;
+    bool rendered = false;
+    int pageWidth = 0;
+    int pageHeight = 0;
+    int dpi = 72;
+    std::unique_ptr<unsigned char[]> imageBuffer;
+    int imageWidth = -1;
+    int imageHeight = -1;
+    QString pageText;
+};
+
+#endif // BVRDJVUDOCUMENT_H

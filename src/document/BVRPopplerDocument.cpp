@@ -1,0 +1,278 @@
+#include "BVRPopplerDocument.h"
+
+#include "BVRLanguage.h"
+
+#include <Catalog.h>
+#include <ErrorCodes.h>
+#include <GlobalParams.h>
+#include <goo/GooString.h>
+#include <PDFDoc.h>
+#include <Page.h>
+#include <SplashOutputDev.h>
+#include <TextOutputDev.h>
+#include <splash/SplashBitmap.h>
+
+#include <QFile>
+#include <QImage>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+QMutex BVRPopplerDocument::mutex;
+int BVRPopplerDocument::documentCount = 0;
+
+namespace {
+
+// 83886080 * 72 * 72: the page-image budget in bytes times the square of the
+// resolution at 100 %.
+constexpr double BudgetTimesDpiSquared = 434865438720.0;
+
+// Zoom stays well below the point where 72 * zoom or a fit-to-width result
+// would overflow an int, whatever sizes a damaged file claims.
+constexpr double ZoomCap = 1000000.0;
+
+// A side that is zero, negative or not a number would make the formulas divide
+// by zero or take the root of a negative number; such a side counts as one point.
+double usableExtent(double extent)
+{
+    return extent > 0.0 && !std::isnan(extent) ? extent : 1.0;
+}
+
+bool hasArea(double width, double height)
+{
+    return width > 0.0 && height > 0.0 && std::isfinite(width) && std::isfinite(height);
+}
+
+} // namespace
+
+BVRPopplerDocument::BVRPopplerDocument(const QString &path, QObject *parent)
+    : BVRAbstractDocument(path, parent)
+{
+    {
+        QMutexLocker locker(&mutex);
+        if (documentCount == 0)
+            globalParams = std::make_unique<GlobalParams>();
+        ++documentCount;
+    }
+    if (QFile::exists(path))
+        createInternalDoc(QString());
+}
+
+BVRPopplerDocument::~BVRPopplerDocument()
+{
+    if (rendered)
+        releaseBitmap();
+    delete outputDevice;
+    delete pdfDoc;
+
+    QMutexLocker locker(&mutex);
+    if (--documentCount == 0)
+        globalParams.reset();
+}
+
+int BVRPopplerDocument::liveDocuments()
+{
+    QMutexLocker locker(&mutex);
+    return documentCount;
+}
+
+void BVRPopplerDocument::createInternalDoc(const QString &password)
+{
+    if (pdfDoc)
+        return;
+    if (!outputDevice) {
+        SplashColor paper;
+        paper[0] = paper[1] = paper[2] = 255;
+        outputDevice = new SplashOutputDev(splashModeRGB8, 4, false, paper, true);
+        outputDevice->setVectorAntialias(true);
+        outputDevice->setFontAntialias(true);
+    }
+
+    if (password.isEmpty()) {
+        tryOpen(QByteArray());
+        return;
+    }
+    // The typed password may be the user or the owner password. Older
+    // encryption compares raw bytes, which the user most likely typed in
+    // Latin-1, so a password whose UTF-8 bytes fail gets one more try.
+    const QByteArray utf8 = password.toUtf8();
+    if (tryOpen(utf8) || lastError != EncryptedError)
+        return;
+    const QByteArray latin1 = password.toLatin1();
+    if (latin1 != utf8)
+        tryOpen(latin1);
+}
+
+bool BVRPopplerDocument::tryOpen(const QByteArray &password)
+{
+    std::optional<GooString> pass;
+    if (!password.isEmpty())
+        pass.emplace(password.constData(), password.size());
+    const QByteArray fileName = path.toUtf8();
+    auto doc = new PDFDoc(std::make_unique<GooString>(fileName.constData(), fileName.size()),
+                          pass, pass);
+    if (!doc->isOk()) {
+        lastError = doc->getErrorCode() == errEncrypted ? EncryptedError : OpenError;
+        delete doc;
+        return false;
+    }
+    pdfDoc = doc;
+    catalog = pdfDoc->getCatalog();
+    currentPage = catalog->getPage(1);
+    outputDevice->startDoc(pdfDoc);
+    return true;
+}
+
+bool BVRPopplerDocument::isValid()
+{
+    return pdfDoc && pdfDoc->isOk();
+}
+
+int BVRPopplerDocument::getNumberOfPages()
+{
+    return pdfDoc ? pdfDoc->getNumPages() : 0;
+}
+
+void BVRPopplerDocument::setPassword(const QString &password)
+{
+    if (!pdfDoc)
+        createInternalDoc(password);
+}
+
+void BVRPopplerDocument::cropSize(double *width, double *height) const
+{
+    *width = currentPage->getCropWidth();
+    *height = currentPage->getCropHeight();
+}
+
+void BVRPopplerDocument::releaseBitmap()
+{
+    // A page without a state gets a minimal bitmap in place of the page's.
+    outputDevice->startPage(0, nullptr, nullptr);
+}
+
+void BVRPopplerDocument::renderPage(int page)
+{
+    if (!pdfDoc || page <= 0 || page > getNumberOfPages())
+        return;
+    // A damaged page tree may count a page that it cannot produce.
+    Page *target = catalog->getPage(page);
+    if (!target)
+        return;
+    currentPage = target;
+
+    if (isTextOnly()) {
+        TextOutputDev textDevice(nullptr, false, 0, false, false);
+        if (!textDevice.isOk())
+            return;
+        pdfDoc->displayPageSlice(&textDevice, page, 72, 72, 0, false, true, false, -1, -1, -1, -1);
+        // The device works in rotated, cropped device space; the text it kept
+        // lies on the page, so ask for all of it rather than a box in page space.
+        std::unique_ptr<GooString> text(textDevice.getText(-1e9, -1e9, 1e9, 1e9));
+        pageText = text ? processText(QString::fromUtf8(text->c_str(), int(text->getLength()))) : QString();
+        rendered = true;
+        return;
+    }
+
+    double width, height;
+    cropSize(&width, &height);
+    if (fitToWidth && hasArea(width, height)) {
+        const double fitted = fitWidth / width * 100;
+        zoom = fitted >= ZoomCap ? int(ZoomCap) : int(fitted);
+    }
+    const int max = getMaxZoom();
+    if (zoom > max)
+        zoom = max;
+    else if (zoom < getMinZoom())
+        zoom = getMinZoom();
+
+    if (rendered)
+        releaseBitmap();
+    const double hRes = (hDpi * zoom) / 100.0;
+    const double vRes = (vDpi * zoom) / 100.0;
+    currentPage->display(outputDevice, hRes, vRes, getRotation(), false, false, true);
+    rendered = true;
+}
+
+QPixmap BVRPopplerDocument::getCurrentPage()
+{
+    if (!rendered)
+        return QPixmap();
+    rendered = false;
+
+    SplashBitmap *bitmap = outputDevice->getBitmap();
+    const int width = bitmap ? bitmap->getWidth() : 0;
+    const int height = bitmap ? bitmap->getHeight() : 0;
+    const unsigned char *data = bitmap ? bitmap->getDataPtr() : nullptr;
+    const qint64 rowSize = bitmap ? bitmap->getRowSize() : 0;
+    if (width <= 0 || height <= 0 || !data || rowSize < qint64(width) * 3) {
+        releaseBitmap();
+        return QPixmap();
+    }
+
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull()) {
+        releaseBitmap();
+        return QPixmap();
+    }
+    const size_t rowBytes = size_t(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char *src = data + qint64(y) * rowSize;
+        unsigned char *dst = image.scanLine(y);
+        if (invertedColors) {
+            for (size_t i = 0; i < rowBytes; ++i)
+                dst[i] = static_cast<unsigned char>(255 - src[i]);
+        } else {
+            std::memcpy(dst, src, rowBytes);
+        }
+    }
+    releaseBitmap();
+    return QPixmap::fromImage(std::move(image));
+}
+
+int BVRPopplerDocument::maxZoomFor(double width, double height)
+{
+    const double w = usableExtent(width);
+    const double h = usableExtent(height);
+    const double zoomLimit = 0.5 + std::sqrt(BudgetTimesDpiSquared / (w * h * 4)) / 72 * 100;
+    if (!(zoomLimit < ZoomCap))
+        return int(ZoomCap);
+    return int(zoomLimit);
+}
+
+int BVRPopplerDocument::minZoomFor(double width, double height)
+{
+    const double w = usableExtent(width);
+    const double h = usableExtent(height);
+    return minimumZoomFor(maxZoomFor(width, height), w * h * 4 > double(PageImageBudget));
+}
+
+int BVRPopplerDocument::getMaxZoom()
+{
+    if (!currentPage)
+        return 0;
+    double width, height;
+    cropSize(&width, &height);
+    return maxZoomFor(width, height);
+}
+
+int BVRPopplerDocument::getMinZoom()
+{
+    if (!currentPage)
+        return 0;
+    double width, height;
+    cropSize(&width, &height);
+    return minZoomFor(width, height);
+}
+
+QString BVRPopplerDocument::getText()
+{
+    if (rendered) {
+        rendered = false;
+        if (!pageText.isEmpty())
+            return pageText;
+    }
+    return BVRLanguage::getInstance()->getLanguageData()->text(BVRTextId::NoTextData);
+}

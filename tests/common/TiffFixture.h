@@ -1,0 +1,181 @@
+#ifndef TIFFFIXTURE_H
+#define TIFFFIXTURE_H
+
+// Writes small TIFF files of every common kind through libtiff, so tests and
+// benchmarks make their own pages. Each page is painted in two colours: `mark` in
+// its top-left quadrant, `ground` everywhere else.
+
+#include <QColor>
+#include <QString>
+#include <QVector>
+
+#include <tiffio.h>
+
+#include <vector>
+
+namespace TiffFixture {
+
+enum Kind {
+    Rgb8,        // 8-bit RGB, deflate
+    Rgb16,       // 16-bit RGB
+    Gray8,       // 8-bit grey, black is zero
+    BilevelG4,   // 1-bit, CCITT group 4, white is zero
+    BilevelPackBits, // 1-bit, PackBits: cheap for very large blank pages
+    Palette,     // 8-bit indices into a colour map
+    Cmyk,        // 8-bit separated ink
+    YCbCrJpeg,   // JPEG in YCbCr with 2x2 subsampling
+    RgbaUnassoc  // 8-bit RGBA with unassociated alpha
+};
+
+struct Page {
+    Kind kind = Rgb8;
+    int width = 16;
+    int height = 8;
+    QColor mark = Qt::red;
+    QColor ground = Qt::white;
+};
+
+inline bool inMark(const Page &p, int x, int y)
+{
+    return x < p.width / 2 && y < p.height / 2;
+}
+
+inline bool writePage(TIFF *tif, const Page &p)
+{
+    const uint32_t w = uint32_t(p.width);
+    const uint32_t h = uint32_t(p.height);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    int samples = 3;
+    int bits = 8;
+    switch (p.kind) {
+    case Rgb8:
+    case Rgb16:
+        bits = p.kind == Rgb16 ? 16 : 8;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, p.kind == Rgb8 ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
+        break;
+    case Gray8:
+        samples = 1;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        break;
+    case BilevelG4:
+    case BilevelPackBits:
+        samples = 1;
+        bits = 1;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, p.kind == BilevelG4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_PACKBITS);
+        break;
+    case Palette: {
+        samples = 1;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        // The colour map's length follows the bits per sample set at that moment.
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        std::vector<uint16_t> r(256, 0), g(256, 0), b(256, 0);
+        r[1] = uint16_t(p.mark.red() * 257);
+        g[1] = uint16_t(p.mark.green() * 257);
+        b[1] = uint16_t(p.mark.blue() * 257);
+        r[2] = uint16_t(p.ground.red() * 257);
+        g[2] = uint16_t(p.ground.green() * 257);
+        b[2] = uint16_t(p.ground.blue() * 257);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+        break;
+    }
+    case Cmyk:
+        samples = 4;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+        TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        break;
+    case YCbCrJpeg:
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 95);
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        break;
+    case RgbaUnassoc: {
+        samples = 4;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+        break;
+    }
+    }
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    const uint32_t rowsPerStrip = (p.kind == YCbCrJpeg) ? 16 : (p.kind == BilevelG4 ? h : 64);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+
+    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    std::vector<uint8_t> line(size_t(lineBytes) + 8, 0);
+    for (uint32_t y = 0; y < h; ++y) {
+        std::fill(line.begin(), line.end(), 0);
+        for (uint32_t x = 0; x < w; ++x) {
+            const QColor c = inMark(p, int(x), int(y)) ? p.mark : p.ground;
+            switch (p.kind) {
+            case Rgb8:
+            case YCbCrJpeg:
+                line[x * 3] = uint8_t(c.red());
+                line[x * 3 + 1] = uint8_t(c.green());
+                line[x * 3 + 2] = uint8_t(c.blue());
+                break;
+            case Rgb16: {
+                const uint16_t v[] = { uint16_t(c.red() * 257), uint16_t(c.green() * 257), uint16_t(c.blue() * 257) };
+                memcpy(&line[x * 6], v, sizeof v);
+                break;
+            }
+            case Gray8:
+                line[x] = uint8_t(qGray(c.rgb()));
+                break;
+            case BilevelG4:
+            case BilevelPackBits:
+                if (qGray(c.rgb()) < 128)
+                    line[x / 8] |= uint8_t(0x80 >> (x % 8));
+                break;
+            case Palette:
+                line[x] = inMark(p, int(x), int(y)) ? 1 : 2;
+                break;
+            case Cmyk: {
+                const QColor k = c.toCmyk();
+                line[x * 4] = uint8_t(k.cyan());
+                line[x * 4 + 1] = uint8_t(k.magenta());
+                line[x * 4 + 2] = uint8_t(k.yellow());
+                line[x * 4 + 3] = uint8_t(k.black());
+                break;
+            }
+            case RgbaUnassoc:
+                line[x * 4] = uint8_t(c.red());
+                line[x * 4 + 1] = uint8_t(c.green());
+                line[x * 4 + 2] = uint8_t(c.blue());
+                line[x * 4 + 3] = uint8_t(c.alpha());
+                break;
+            }
+        }
+        if (TIFFWriteScanline(tif, line.data(), y, 0) < 0)
+            return false;
+    }
+    return TIFFWriteDirectory(tif) != 0;
+}
+
+// Writes the pages, one image directory each; false when libtiff refused.
+inline bool write(const QString &path, const QVector<Page> &pages)
+{
+    TIFF *tif = TIFFOpen(path.toUtf8().constData(), "w");
+    if (!tif)
+        return false;
+    bool ok = true;
+    for (const Page &p : pages)
+        ok = ok && writePage(tif, p);
+    TIFFClose(tif);
+    return ok;
+}
+
+} // namespace TiffFixture
+
+#endif // TIFFFIXTURE_H

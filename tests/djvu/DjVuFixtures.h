@@ -1,0 +1,111 @@
+#ifndef DJVUFIXTURES_H
+#define DJVUFIXTURES_H
+
+// Makes DjVu test documents at run time with the DjVuLibre command-line tools
+// (c44, cjb2, djvm, djvmcvt, djvused); shared by the tests and the benchmark.
+
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QtEndian>
+
+namespace DjVuFixtures {
+
+// Runs a tool in dir; returns its diagnostics on failure, an empty string on success.
+inline QString run(const QString &dir, const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return program + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QLatin1String(": ")
+            + QString::fromLocal8Bit(process.readAll()) + process.errorString();
+    return QString();
+}
+
+// A white bilevel page of w x h with a black mark x w/10 x h/10 at its top-left corner.
+inline QImage markedBitmap(int w, int h)
+{
+    QImage image(w, h, QImage::Format_Mono);
+    image.setColor(0, qRgb(255, 255, 255));
+    image.setColor(1, qRgb(0, 0, 0));
+    image.fill(0);
+    for (int y = 0; y < h / 10; ++y)
+        for (int x = 0; x < w / 10; ++x)
+            image.setPixel(x, y, 1);
+    return image;
+}
+
+// A colour page: smooth gradients with dark bars, so the wavelet coder has work to do.
+inline QImage colourPicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgb(x * 255 / w, y * 255 / h, ((x + y) / 4) & 0xFF);
+    }
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int y = h / 20; y < h - h / 20; y += h / 40 + 1)
+        painter.drawRect(w / 10, y, (y * 7919) % (w * 8 / 10) + 1, h / 120 + 1);
+    return image;
+}
+
+// Bilevel page from an image (via PBM and cjb2).
+inline QString makeBilevelPage(const QString &dir, const QString &name, const QImage &image, int dpi)
+{
+    const QString pbm = name + QLatin1String(".pbm");
+    if (!image.convertToFormat(QImage::Format_Mono).save(QDir(dir).filePath(pbm), "PBM"))
+        return QLatin1String("cannot write ") + pbm;
+    return run(dir, QStringLiteral("cjb2"), {QStringLiteral("-dpi"), QString::number(dpi), pbm, name});
+}
+
+// Colour page from an image (via PPM and c44).
+inline QString makeColourPage(const QString &dir, const QString &name, const QImage &image, int dpi)
+{
+    const QString ppm = name + QLatin1String(".ppm");
+    if (!image.convertToFormat(QImage::Format_RGB888).save(QDir(dir).filePath(ppm), "PPM"))
+        return QLatin1String("cannot write ") + ppm;
+    return run(dir, QStringLiteral("c44"), {QStringLiteral("-dpi"), QString::number(dpi), ppm, name});
+}
+
+// Applies djvused commands to page 1 of a single-page document, saving in place.
+inline QString editPage(const QString &dir, const QString &name, const QString &commands)
+{
+    return run(dir, QStringLiteral("djvused"),
+               {name, QStringLiteral("-s"), QStringLiteral("-e"),
+                QLatin1String("select 1; ") + commands});
+}
+
+// A single page that holds only its INFO chunk, of any size (0 included).
+inline QByteArray infoOnlyPage(quint16 w, quint16 h, quint16 dpi)
+{
+    QByteArray info(10, '\0');
+    qToBigEndian(w, info.data());
+    qToBigEndian(h, info.data() + 2);
+    info[4] = 24; // version
+    qToLittleEndian(dpi, info.data() + 6);
+    info[8] = 22; // gamma 2.2
+    info[9] = 1;  // no initial rotation
+    QByteArray chunk = "INFO";
+    QByteArray size(4, '\0');
+    qToBigEndian(quint32(info.size()), size.data());
+    chunk += size + info;
+    QByteArray body = "DJVU" + chunk;
+    qToBigEndian(quint32(body.size()), size.data());
+    return "AT&TFORM" + size + body;
+}
+
+} // namespace DjVuFixtures
+
+#endif // DJVUFIXTURES_H

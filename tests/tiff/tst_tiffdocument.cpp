@@ -1,0 +1,370 @@
+#include "BVRLanguage.h"
+#include "BVRTIFFDocument.h"
+#include "ScratchDir.h"
+#include "TiffFixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+using TiffFixture::Page;
+
+namespace {
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+QString describe(const QColor &c)
+{
+    return QStringLiteral("(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QImage render(BVRTIFFDocument &doc, int page)
+{
+    doc.renderPage(page);
+    return doc.getCurrentPage().toImage();
+}
+
+} // namespace
+
+class TstTIFFDocument : public QObject
+{
+    Q_OBJECT
+
+private:
+    ScratchDir dir;
+
+    QString make(const QVector<Page> &pages)
+    {
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        return TiffFixture::write(path, pages) ? path : QString();
+    }
+
+    QString makeFile(const QByteArray &bytes) { return dir.write(bytes, QStringLiteral(".tif")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+    }
+
+    // Every kind decodes upright in its own colours; pixel (2,2) lies in the mark and
+    // (13,6) in the ground of a 16 x 8 page (16 x 16 for JPEG).
+    void decodesEveryKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QColor>("mark");
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<QColor>("expectedMark");
+        QTest::addColumn<QColor>("expectedGround");
+        QTest::addColumn<int>("tolerance");
+        const QColor red(255, 0, 0), blue(0, 0, 255), white(255, 255, 255), black(0, 0, 0);
+        QTest::newRow("rgb8") << int(TiffFixture::Rgb8) << red << blue << red << blue << 0;
+        QTest::newRow("rgb16") << int(TiffFixture::Rgb16) << red << blue << red << blue << 0;
+        QTest::newRow("gray8") << int(TiffFixture::Gray8) << black << white << black << white << 0;
+        QTest::newRow("bilevel-g4") << int(TiffFixture::BilevelG4) << black << white << black << white << 0;
+        QTest::newRow("palette") << int(TiffFixture::Palette) << red << blue << red << blue << 0;
+        QTest::newRow("cmyk") << int(TiffFixture::Cmyk) << red << blue << red << blue << 2;
+        QTest::newRow("ycbcr-jpeg") << int(TiffFixture::YCbCrJpeg) << red << blue << red << blue << 24;
+        // libtiff premultiplies unassociated alpha; shown unpremultiplied it is the same.
+        QTest::newRow("rgba-unassociated") << int(TiffFixture::RgbaUnassoc) << QColor(255, 0, 0, 128)
+                                           << blue << QColor(255, 0, 0, 128) << blue << 3;
+    }
+
+    void decodesEveryKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QColor, mark);
+        QFETCH(QColor, ground);
+        QFETCH(QColor, expectedMark);
+        QFETCH(QColor, expectedGround);
+        QFETCH(int, tolerance);
+        Page p;
+        p.kind = TiffFixture::Kind(kind);
+        p.mark = mark;
+        p.ground = ground;
+        if (p.kind == TiffFixture::YCbCrJpeg)
+            p.height = 16;
+        const QString path = make({ p });
+        QVERIFY(!path.isEmpty());
+        BVRTIFFDocument doc(path, nullptr);
+        QVERIFY(doc.isValid());
+        QCOMPARE(doc.getNumberOfPages(), 1);
+        const QImage img = render(doc, 1);
+        QCOMPARE(img.size(), QSize(p.width, p.height));
+        QVERIFY2(near(img.pixelColor(2, 2), expectedMark, tolerance), qPrintable(describe(img.pixelColor(2, 2))));
+        QVERIFY2(near(img.pixelColor(13, p.height - 2), expectedGround, tolerance),
+                 qPrintable(describe(img.pixelColor(13, p.height - 2))));
+    }
+
+    void countsDirectoriesAsPages()
+    {
+        Page a, b, c;
+        a.mark = Qt::red;
+        b.mark = Qt::green;
+        b.kind = TiffFixture::Gray8;
+        b.mark = Qt::black;
+        c.mark = Qt::blue;
+        c.width = 40;
+        c.height = 30;
+        BVRTIFFDocument three(make({ a, b, c }), nullptr);
+        QCOMPARE(three.getNumberOfPages(), 3);
+        const QImage third = render(three, 3);
+        QCOMPARE(third.size(), QSize(40, 30));
+        QCOMPARE(third.pixelColor(1, 1), QColor(Qt::blue));
+        const QImage first = render(three, 1);
+        QCOMPARE(first.pixelColor(1, 1), QColor(Qt::red));
+        three.renderPage(4);
+        QVERIFY(three.getCurrentPage().isNull());
+        three.renderPage(0);
+        QVERIFY(three.getCurrentPage().isNull());
+
+        BVRTIFFDocument one(make({ a }), nullptr);
+        QCOMPARE(one.getNumberOfPages(), 1);
+    }
+
+    // The Part's examples; at the maximum zoom the page image fits the budget.
+    void zoomLimits_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("maxZoom");
+        QTest::addColumn<int>("minZoom");
+        QTest::newRow("640x480") << 640 << 480 << 820 << 25;
+        QTest::newRow("1000x1000") << 1000 << 1000 << 447 << 25;
+        QTest::newRow("2000x2000") << 2000 << 2000 << 206 << 20;
+        QTest::newRow("2480x3508") << 2480 << 3508 << 119 << 11;
+        QTest::newRow("3000x4000") << 3000 << 4000 << 86 << 8;
+        QTest::newRow("4580x4580") << 4580 << 4580 << 0 << 0;
+        QTest::newRow("100x100") << 100 << 100 << 4578 << 25;
+    }
+
+    void zoomLimits()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, maxZoom);
+        QFETCH(int, minZoom);
+        Page p;
+        p.kind = TiffFixture::BilevelPackBits;
+        p.width = width;
+        p.height = height;
+        p.mark = Qt::white;
+        BVRTIFFDocument doc(make({ p }), nullptr);
+        QCOMPARE(doc.getMaxZoom(), maxZoom);
+        QCOMPARE(doc.getMinZoom(), minZoom);
+        for (int angle : { 0, 90 }) {
+            doc.setRotation(angle);
+            doc.setZoom(100000);
+            QCOMPARE(doc.getZoom(), maxZoom);
+            const QImage img = render(doc, 1);
+            if (maxZoom == 0) {
+                QVERIFY(img.isNull());
+                continue;
+            }
+            QVERIFY(!img.isNull());
+            QVERIFY(img.sizeInBytes() <= BVRAbstractDocument::PageImageBudget);
+            const double along = width * maxZoom / 100.0;
+            QVERIFY(qAbs((angle == 0 ? img.width() : img.height()) - along) < 1.0);
+        }
+    }
+
+    // The limits come from the first page; a larger later page at that zoom would need
+    // gigabytes and is not made, while a smaller zoom of it still is.
+    void laterLargePageStaysInBudget()
+    {
+        Page small, large;
+        small.kind = large.kind = TiffFixture::BilevelPackBits;
+        small.width = small.height = 100;
+        large.width = large.height = 2000;
+        BVRTIFFDocument doc(make({ small, large }), nullptr);
+        QCOMPARE(doc.getMaxZoom(), 4578);
+        doc.setZoom(4578);
+        QVERIFY(render(doc, 2).isNull());
+        QVERIFY(!render(doc, 1).isNull());
+        doc.setZoom(200);
+        const QImage img = render(doc, 2);
+        QCOMPARE(img.size(), QSize(4000, 4000));
+    }
+
+    // Positive angles turn the page counter-clockwise: the top-left mark of a 16 x 8
+    // page goes to the bottom-left at 90.
+    void rotation_data()
+    {
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("markAt");
+        QTest::newRow("0") << 0 << QSize(32, 16) << QPoint(2, 2);
+        QTest::newRow("90") << 90 << QSize(16, 32) << QPoint(2, 29);
+        QTest::newRow("-90") << -90 << QSize(16, 32) << QPoint(13, 2);
+        QTest::newRow("180") << 180 << QSize(32, 16) << QPoint(29, 13);
+        QTest::newRow("-180") << -180 << QSize(32, 16) << QPoint(29, 13);
+        QTest::newRow("270") << 270 << QSize(16, 32) << QPoint(13, 2);
+        QTest::newRow("-270") << -270 << QSize(16, 32) << QPoint(2, 29);
+    }
+
+    void rotation()
+    {
+        QFETCH(int, angle);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, markAt);
+        Page p;
+        p.kind = TiffFixture::Rgb8;
+        p.width = 32;
+        p.height = 16;
+        BVRTIFFDocument doc(make({ p }), nullptr);
+        doc.setRotation(angle);
+        const QImage img = render(doc, 1);
+        QCOMPARE(img.size(), size);
+        QCOMPARE(img.pixelColor(markAt), QColor(Qt::red));
+        // The opposite corner is ground.
+        QCOMPARE(img.pixelColor(size.width() - 1 - markAt.x(), size.height() - 1 - markAt.y()), QColor(Qt::white));
+    }
+
+    // A second render of the same page at another zoom or angle uses the kept image:
+    // changing the page's pixels in the file shows only after another page was visited.
+    void decodesPageOnce()
+    {
+        Page a, b;
+        a.kind = b.kind = TiffFixture::Rgb16; // uncompressed: its strip can be patched
+        a.mark = Qt::green;
+        b.mark = b.ground = Qt::red;
+        const QString path = make({ a, b });
+        // Find page 2's strip so it can be repainted blue in place.
+        TIFF *t = TIFFOpen(path.toUtf8().constData(), "r");
+        QVERIFY(t && TIFFSetDirectory(t, 1));
+        uint64_t *offsets = nullptr;
+        uint64_t *counts = nullptr;
+        QVERIFY(TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets));
+        QVERIFY(TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts));
+        const qint64 offset = qint64(offsets[0]);
+        const qint64 count = qint64(counts[0]);
+        TIFFClose(t);
+
+        BVRTIFFDocument doc(path, nullptr);
+        QCOMPARE(render(doc, 2).pixelColor(5, 5), QColor(Qt::red));
+
+        QByteArray blue;
+        for (qint64 i = 0; i < count / 6; ++i)
+            blue.append(QByteArray::fromHex("00000000ffff"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(offset));
+        QCOMPARE(f.write(blue), qint64(blue.size()));
+        f.close();
+
+        doc.setZoom(150);
+        doc.rotateRight();
+        QImage again = render(doc, 2);
+        QCOMPARE(again.size(), QSize(12, 24));
+        QCOMPARE(again.pixelColor(5, 5), QColor(Qt::red));
+        doc.setRotation(0);
+        QCOMPARE(render(doc, 1).pixelColor(1, 1), QColor(Qt::green));
+        QCOMPARE(render(doc, 2).pixelColor(5, 5), QColor(Qt::blue));
+    }
+
+    void pageHandedOutOnce()
+    {
+        BVRTIFFDocument doc(make({ Page() }), nullptr);
+        doc.renderPage(1);
+        QVERIFY(!doc.getCurrentPage().isNull());
+        QVERIFY(doc.getCurrentPage().isNull());
+    }
+
+    void fitToWidth()
+    {
+        Page p;
+        p.width = 200;
+        p.height = 100;
+        BVRTIFFDocument doc(make({ p }), nullptr);
+        doc.zoomToWidth(300);
+        QCOMPARE(render(doc, 1).size(), QSize(300, 150));
+        QCOMPARE(doc.getZoom(), 150);
+    }
+
+    void textModeStillRendersImage()
+    {
+        BVRTIFFDocument doc(make({ Page() }), nullptr);
+        doc.setTextOnly(true);
+        QVERIFY(!render(doc, 1).isNull());
+        QCOMPARE(doc.getText(), BVRLanguage::getInstance()->getLanguageData()->text(BVRTextId::NoTextData));
+    }
+
+    // Broken files give an invalid document or an empty page, never a crash.
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("valid"); // 1 valid, 0 invalid, -1 either
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("garbage") << QByteArray(3000, '\x5a') << 0;
+        QTest::newRow("header-only") << QByteArray("II*\0\x08\0\0\0", 8) << 0;
+
+        Page p;
+        p.kind = TiffFixture::Rgb16;
+        p.width = 64;
+        p.height = 64;
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        TiffFixture::write(path, { p, p });
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray whole = f.readAll();
+        // Pixel data cut short: the directories are at the end and still readable.
+        QByteArray truncatedData = whole;
+        truncatedData.replace(16, 20000, QByteArray(20000, '\xff'));
+        QTest::newRow("strip-overwritten") << truncatedData << 1;
+        QTest::newRow("truncated") << whole.left(whole.size() / 2) << -1;
+    }
+
+    void hostileFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, valid);
+        BVRTIFFDocument doc(makeFile(bytes), nullptr);
+        if (valid >= 0)
+            QCOMPARE(doc.isValid(), valid == 1);
+        if (!doc.isValid()) {
+            QCOMPARE(doc.getNumberOfPages(), 0);
+            QCOMPARE(doc.getMaxZoom(), 0);
+        }
+        for (int page = 1; page <= doc.getNumberOfPages(); ++page) {
+            doc.renderPage(page);
+            doc.getCurrentPage();
+        }
+    }
+
+    // A page whose width is zero must not be divided by when fitting to the width.
+    void zeroWidthPage()
+    {
+        Page p;
+        p.kind = TiffFixture::Rgb16;
+        const QString path = make({ p, p });
+        TIFF *t = TIFFOpen(path.toUtf8().constData(), "r+");
+        QVERIFY(t);
+        QVERIFY(TIFFSetDirectory(t, 1));
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 0u);
+        TIFFRewriteDirectory(t);
+        TIFFClose(t);
+        BVRTIFFDocument doc(path, nullptr);
+        QVERIFY(doc.isValid());
+        doc.zoomToWidth(300);
+        doc.renderPage(2);
+        QVERIFY(doc.getCurrentPage().isNull());
+        QVERIFY(!render(doc, 1).isNull());
+    }
+
+    void missingFile()
+    {
+        BVRTIFFDocument doc(dir.filePath(QStringLiteral("missing.tif")), nullptr);
+        QVERIFY(!doc.isValid());
+        QCOMPARE(doc.getLastError(), int(BVRAbstractDocument::NoError));
+        QCOMPARE(doc.getNumberOfPages(), 0);
+        QCOMPARE(doc.getMaxZoom(), 0);
+        doc.renderPage(1);
+        QVERIFY(doc.getCurrentPage().isNull());
+    }
+};
+
+QTEST_MAIN(TstTIFFDocument)
+#include "tst_tiffdocument.moc"
