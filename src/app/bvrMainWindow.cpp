@@ -739,8 +739,10 @@ void bvrMainWindow::showPageSelectDialog()
 {
     if (!document)
         return;
+    // The count the document gave when it opened: the prompt may open while a
+    // render runs, and the document is not to be asked then.
     const QString prompt = languageData->text(BVRTextId::PageNumberLabel)
-                               .arg(QStringLiteral("1-") + QString::number(document->getNumberOfPages()));
+                               .arg(QStringLiteral("1-") + QString::number(pageCount));
     auto *dialog = new BVRInputDialog(this);
     dialog->setWindowTitle(QStringLiteral("InputDialog"));
     dialog->setInputType(BVRInputDialog::InputTypeNumber);

@@ -417,6 +417,7 @@ private slots:
         world.stats->blockNext = true;
         child<QPushButton>(w.get(), "nextButton")->click();
         QVERIFY(w->isRenderInFlight());
+        QTRY_VERIFY(world.stats->rendering); // the render thread is inside the document now
         QVERIFY(spinner(w.get())->isVisible());
         QCOMPARE(spinner(w.get())->size(), w->size());
         QVERIFY(imageView(w.get())->isPreviewMode()); // the old page, frozen
