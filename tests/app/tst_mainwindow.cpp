@@ -3,6 +3,7 @@
 #include "BVRInfoMessageBox.h"
 #include "BVRInputDialog.h"
 #include "BVRLanguage.h"
+#include "BVROrientation.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
 #include "BVRStartup.h"
@@ -236,6 +237,13 @@ private slots:
                                       : QRect(0, 48, screen.width(), screen.height() - 96);
         QCOMPARE(imageView(w.get())->geometry(), page);
 
+        // an orientation change lays the bars out again
+        w->resize(screen.transposed());
+        QCOMPARE(child<QWidget>(w.get(), "zoomInButton")->geometry().right(), screen.height() - 1);
+        QCOMPARE(child<QWidget>(w.get(), "advancedButton")->geometry().bottom(), screen.width() - 1);
+        QCOMPARE(imageView(w.get())->width(), screen.height());
+        w->resize(screen);
+
         if (fullscreen) {
             // the restore button brings the bars over the page, a tap on the page hides them again
             restore->click();
@@ -286,6 +294,14 @@ private slots:
         pressKey(Qt::Key_VolumeUp);
         QTRY_VERIFY(idle(w.get()));
         QCOMPARE(pageLabel(w.get()), QStringLiteral("2/3"));
+
+        // arrow keys scroll the page by 10 pixels, within its limits
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Down);
+        QCOMPARE(imageView(w.get())->getScrollPoint(), QPoint(0, 20));
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Left);
+        QCOMPARE(imageView(w.get())->getScrollPoint(), QPoint(0, 10));
 
         // a one-page document: both buttons off
         w.reset();
@@ -421,6 +437,7 @@ private slots:
         QVERIFY(spinner(w.get())->isVisible());
         QCOMPARE(spinner(w.get())->size(), w->size());
         QVERIFY(imageView(w.get())->isPreviewMode()); // the old page, frozen
+        QCOMPARE(BVROrientation::mode(w.get()), BVROrientation::LockPortrait);
         {
             DelayedRelease release(world.stats.get());
             if (command == QLatin1String("volumeDown")) {
@@ -470,6 +487,7 @@ private slots:
         QCOMPARE(int(world.stats->callsDuringRender), 0);
         QCOMPARE(int(world.stats->renders), renders);
         QCOMPARE(int(world.stats->fetches), renders); // one result taken per render
+        QCOMPARE(BVROrientation::mode(w.get()), BVROrientation::Automatic);
         QCOMPARE(w->getCurrentPage(), page);
         QCOMPARE(pageLabel(w.get()), QStringLiteral("%1/5").arg(page));
         if (command == QLatin1String("close"))
