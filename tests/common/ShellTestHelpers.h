@@ -39,11 +39,28 @@ public:
     int resets = 0;
 };
 
+// The pending action of whenOpen: *handle tells whether it ran. Destroying the
+// handle cancels an action that has not run, so that it cannot fire later into
+// a finished test case.
+class WhenOpenHandle
+{
+public:
+    WhenOpenHandle(QTimer *timer, std::shared_ptr<bool> ran) : timer(timer), ranFlag(std::move(ran)) {}
+    WhenOpenHandle(const WhenOpenHandle &) = delete;
+    WhenOpenHandle &operator=(const WhenOpenHandle &) = delete;
+    ~WhenOpenHandle() { delete timer.data(); }
+    bool operator*() const { return *ranFlag; }
+
+private:
+    QPointer<QTimer> timer;
+    std::shared_ptr<bool> ranFlag;
+};
+
 // Runs action once the event loop turns and a visible widget of type T, a child of
 // parent, exists: the way to act inside a dialog's nested event loop. Polls every
-// 10 ms and gives up after timeoutMs; returns a flag that tells whether it ran.
+// 10 ms and gives up after timeoutMs.
 template <typename T>
-std::shared_ptr<bool> whenOpen(QWidget *parent, std::function<void(T *)> action, int timeoutMs = 5000)
+WhenOpenHandle whenOpen(QWidget *parent, std::function<void(T *)> action, int timeoutMs = 5000)
 {
     auto ran = std::make_shared<bool>(false);
     auto *timer = new QTimer(parent);
@@ -54,19 +71,16 @@ std::shared_ptr<bool> whenOpen(QWidget *parent, std::function<void(T *)> action,
         for (T *candidate : candidates) {
             if (candidate->isVisible()) {
                 timer->stop();
-                timer->deleteLater();
                 *ran = true;
                 action(candidate);
                 return;
             }
         }
-        if (*waited >= timeoutMs) {
+        if (*waited >= timeoutMs)
             timer->stop();
-            timer->deleteLater();
-        }
     });
     timer->start(10);
-    return ran;
+    return WhenOpenHandle(timer, ran);
 }
 
 #endif // SHELLTESTHELPERS_H
