@@ -212,12 +212,20 @@ QPixmap BVRDjVuDocument::getCurrentPage()
 {
     if (!rendered || !imageBuffer)
         return QPixmap();
-    // The buffer holds B, G, R; read as RGB888 and swapped it gives the page.
-    QImage image = QImage(imageBuffer.get(), imageWidth, imageHeight, imageWidth * 3,
-                          QImage::Format_RGB888)
-                       .rgbSwapped();
-    if (invertedColors)
-        image.invertPixels();
+    // One pass from the buffer's B, G, R bytes straight into the pixmap's own 32-bit
+    // format, so that handing the image over converts nothing again.
+    QImage image(imageWidth, imageHeight, QImage::Format_RGB32);
+    if (!image.isNull()) {
+        const quint32 invert = invertedColors ? 0x00FFFFFFu : 0u;
+        const unsigned char *source = imageBuffer.get();
+        for (int y = 0; y < imageHeight; ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < imageWidth; ++x, source += 3)
+                line[x] = (0xFF000000u | quint32(source[2]) << 16 | quint32(source[1]) << 8
+                           | source[0])
+                    ^ invert;
+        }
+    }
     imageBuffer.reset();
     rendered = false;
     return QPixmap::fromImage(std::move(image));

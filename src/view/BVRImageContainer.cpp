@@ -9,10 +9,13 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr int OverlayInset = 5;
+// Start-screen texts shrink no further than this to fit their bands.
+constexpr int MinStartScreenPointSize = 9;
 // Previews skip factor changes smaller than this.
 constexpr double PreviewStep = 0.05;
 
@@ -96,14 +99,43 @@ QPixmap BVRImageContainer::paintStartScreen(const QSize &screen)
     QPainter painter(&pixmap);
     painter.setPen(Qt::white);
 
+    // The texts keep their sizes unless one would spill out of its band (a narrow
+    // portrait screen, a long translation, a wide fallback font): then the title, or
+    // all four tips alike, take the largest smaller size at which each fits, so that
+    // no text runs into the next.
+    struct Band
+    {
+        QRect rect;
+        int flags;
+        QString text;
+    };
+    auto fittingSize = [](const QList<Band> &bands, int pointSize, int weight) {
+        QFont font(QStringLiteral("Courier New"), pointSize, weight);
+        for (; pointSize > MinStartScreenPointSize; --pointSize) {
+            font.setPointSize(pointSize);
+            const QFontMetrics metrics(font);
+            const bool fits = std::all_of(bands.begin(), bands.end(), [&metrics](const Band &band) {
+                const QRect needed = metrics.boundingRect(band.rect, band.flags, band.text);
+                return needed.height() <= band.rect.height() && needed.width() <= band.rect.width();
+            });
+            if (fits)
+                break;
+        }
+        return pointSize;
+    };
+    auto drawBands = [&painter, &fittingSize](const QList<Band> &bands, int pointSize, int weight) {
+        painter.setFont(QFont(QStringLiteral("Courier New"), fittingSize(bands, pointSize, weight), weight));
+        for (const Band &band : bands)
+            painter.drawText(band.rect, band.flags, band.text);
+    };
+
     int y = sh / 9;
     const int titleHeight = sh / 12;
-    painter.setFont(QFont(QStringLiteral("Courier New"), 24, QFont::Bold));
-    painter.drawText(QRect(0, y, sw, titleHeight), Qt::AlignHCenter | Qt::AlignTop,
-                     texts->text(BVRTextId::TipsAndTricks));
+    drawBands({{QRect(0, y, sw, titleHeight), Qt::AlignHCenter | Qt::AlignTop,
+                texts->text(BVRTextId::TipsAndTricks)}},
+              24, QFont::Bold);
     y += titleHeight;
 
-    painter.setFont(QFont(QStringLiteral("Courier New"), 19, QFont::Normal));
     const struct
     {
         BVRTextId id;
@@ -114,11 +146,12 @@ QPixmap BVRImageContainer::paintStartScreen(const QSize &screen)
         {BVRTextId::TipDoubleTapCenter, sh / 12},
         {BVRTextId::TipScrollOnEdge, sh / 8},
     };
+    QList<Band> tipBands;
     for (const auto &tip : tips) {
-        painter.drawText(QRect(0, y, sw, tip.height), Qt::AlignCenter | Qt::TextWordWrap,
-                         texts->text(tip.id));
+        tipBands.append({QRect(0, y, sw, tip.height), Qt::AlignCenter | Qt::TextWordWrap, texts->text(tip.id)});
         y += tip.height;
     }
+    drawBands(tipBands, 19, QFont::Normal);
     return pixmap;
 }
 

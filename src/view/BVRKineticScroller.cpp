@@ -22,7 +22,6 @@ BVRKineticScroller::BVRKineticScroller(QObject *parent)
 {
     monotonic.start();
     lastClickTime = now();
-    prevClickTime = lastClickTime;
 }
 
 BVRKineticScroller::~BVRKineticScroller()
@@ -61,7 +60,6 @@ void BVRKineticScroller::setClock(const Clock &newClock)
 {
     clock = newClock;
     lastClickTime = now();
-    prevClickTime = lastClickTime;
 }
 
 void BVRKineticScroller::setManualTicks(bool manual)
@@ -119,8 +117,6 @@ bool BVRKineticScroller::eventFilter(QObject *watched, QEvent *event)
 
     auto *mouse = static_cast<QMouseEvent *>(event);
     cursorGlobalPos = mouse->globalPos();
-    const bool afterPress = lastEventWasPress;
-    lastEventWasPress = false;
 
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) && passThrough > 0) {
         --passThrough;
@@ -128,14 +124,13 @@ bool BVRKineticScroller::eventFilter(QObject *watched, QEvent *event)
     }
     switch (type) {
     case QEvent::MouseButtonPress:
-        lastEventWasPress = true;
         return handlePress(mouse);
     case QEvent::MouseMove:
         return handleMove(mouse);
     case QEvent::MouseButtonRelease:
         return handleRelease(watched, mouse);
     default:
-        return handleDoubleClick(mouse, afterPress);
+        return handleDoubleClick(mouse);
     }
 }
 
@@ -144,11 +139,7 @@ bool BVRKineticScroller::handlePress(QMouseEvent *event)
     const QPoint p = event->pos();
     emit firstClick(p);
     lastFingerPos = p;
-    replaySuppressed = false;
-    lastPressStoppedFlick = running;
     if (!running) {
-        prevClickTime = lastClickTime;
-        prevClickPos = lastClickPos;
         lastClickTime = now();
         lastClickPos = p;
     }
@@ -205,8 +196,7 @@ bool BVRKineticScroller::handleRelease(QObject *watched, QMouseEvent *event)
     if (!enabled)
         return false;
     if (!running && pressed) {
-        if (!replaySuppressed)
-            replayTap(watched, event);
+        replayTap(watched, event);
         emit scrollStopped();
     }
     pressed = false;
@@ -249,23 +239,15 @@ void BVRKineticScroller::replayTap(QObject *watched, QMouseEvent *release)
     passThrough = 2;
 }
 
-bool BVRKineticScroller::handleDoubleClick(QMouseEvent *event, bool afterPress)
+// Qt delivers the second tap of a double tap to widgets as a double click in place
+// of its press, so this measures from the first tap's press, and the release that
+// follows finds nothing pressed and replays no second tap.
+bool BVRKineticScroller::handleDoubleClick(QMouseEvent *event)
 {
     if (running)
         return true;
-    qint64 clickTime = lastClickTime;
-    QPoint clickPos = lastClickPos;
-    if (afterPress) {
-        // The press just handled belongs to this double click: its release must not
-        // replay a second tap, and the test measures from the tap before it.
-        replaySuppressed = true;
-        if (lastPressStoppedFlick)
-            return true;
-        clickTime = prevClickTime;
-        clickPos = prevClickPos;
-    }
     const QPoint p = event->pos();
-    if (now() - clickTime <= DoubleTapTime && (clickPos - p).manhattanLength() <= DoubleTapDistance)
+    if (now() - lastClickTime <= DoubleTapTime && (lastClickPos - p).manhattanLength() <= DoubleTapDistance)
         emit doubleClicked(p);
     return true;
 }

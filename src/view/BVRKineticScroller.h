@@ -50,7 +50,7 @@ public:
     bool isRunning() const { return running; }
     QPoint getVelocity() const { return velocity; }
 
-    // Test hooks: a replacement clock (also restarts the double-tap memory), and
+    // Test hooks: a replacement clock (also restarts the double-tap timing), and
     // manual ticking, in which running scrolls start no real timer and advance only
     // through tick().
     void setClock(const Clock &clock);
@@ -75,7 +75,7 @@ private:
     bool handlePress(QMouseEvent *event);
     bool handleMove(QMouseEvent *event);
     bool handleRelease(QObject *watched, QMouseEvent *event);
-    bool handleDoubleClick(QMouseEvent *event, bool afterPress);
+    bool handleDoubleClick(QMouseEvent *event);
     void replayTap(QObject *watched, QMouseEvent *release);
     bool isPageFlick(int &dx) const;
     void dragTick();
@@ -101,17 +101,6 @@ private:
     QList<ScrollSample> samples;
     qint64 lastClickTime = 0;
     QPoint lastClickPos;
-
-    // Qt 5 delivers the second press of a double click before the double-click event
-    // (Qt 4 replaced that press by it); these keep the first tap's press so the
-    // double-tap test still measures from it, and mark the release that must not
-    // replay a second tap.
-    qint64 prevClickTime = 0;
-    QPoint prevClickPos;
-    bool lastEventWasPress = false;
-    bool lastPressRecorded = false;
-    bool lastPressStoppedFlick = false;
-    bool replaySuppressed = false;
 
     // The cursor as the last mouse event reported it, in screen coordinates: the
     // ticks read it instead of asking the window system.

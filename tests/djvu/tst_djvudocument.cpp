@@ -402,6 +402,10 @@ void TestDjVuDocument::bundledAndIndirect()
     QVERIFY(indirect.isValid());
     QCOMPARE(bundled.getNumberOfPages(), 5);
     QCOMPARE(indirect.getNumberOfPages(), 5);
+    // The path reaches the library as UTF-8 whatever the locale.
+    const QString named = file(QString::fromUtf8("книга città.djvu"));
+    QVERIFY(QFile::copy(file("bundled.djvu"), named));
+    QCOMPARE(BVRDjVuDocument(named).getNumberOfPages(), 5);
     for (int page : {1, 3, 5}) {
         bundled.renderPage(page);
         indirect.renderPage(page);
