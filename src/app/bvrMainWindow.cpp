@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSplashScreen>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -490,8 +491,23 @@ void bvrMainWindow::showInfoMessage(const QString &text)
     delete box;
 }
 
+// True while a splash screen is up: it stays on top of everything, and a box or
+// prompt opened under it could never be answered. The splash closes once the
+// window is exposed, and that wait runs events, timers included.
+static bool splashScreenShown()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (qobject_cast<QSplashScreen *>(window) && window->isVisible())
+            return true;
+    }
+    return false;
+}
+
 void bvrMainWindow::timerEvent(QTimerEvent *event)
 {
+    if ((event->timerId() == messageTimerId || event->timerId() == passwordTimerId) && splashScreenShown())
+        return; // the timer fires again
     if (event->timerId() == messageTimerId) {
         killTimer(messageTimerId);
         messageTimerId = -1;

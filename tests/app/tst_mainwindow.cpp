@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplashScreen>
 #include <QToolButton>
 #include <QtTest>
 #include <thread>
@@ -743,10 +744,15 @@ private slots:
         const QString path = world.home.path() + QLatin1Char('/') + name;
         if (name.startsWith(QLatin1String("folder")))
             QDir().mkpath(path);
+        QSplashScreen splash(QPixmap(64, 64));
+        splash.show();
         g_startupFile = path;
         auto w = std::make_unique<bvrMainWindow>(); // returns: no box runs behind the splash
         QVERIFY(w->findChildren<BVRInfoMessageBox *>().isEmpty());
         showOnScreen(w.get());
+        QTest::qWait(300); // nor while the splash is still up
+        QVERIFY(w->findChildren<BVRInfoMessageBox *>().isEmpty());
+        splash.finish(w.get());
         QString message;
         auto ran = whenOpen<BVRInfoMessageBox>(w.get(), [&](BVRInfoMessageBox *box) {
             message = child<QLabel>(box, "msgLabel")->text();
