@@ -1,19 +1,169 @@
 #ifndef BVRMAINWINDOW_H
 #define BVRMAINWINDOW_H
 
-#include <QMainWindow>
+#include "BVRSession.h"
 
-// The reader's only top-level window. For now it is the bare frame that start-up
-// shows; the page views, bars and commands are added to it as they land.
+#include <QAtomicInt>
+#include <QMainWindow>
+#include <QPoint>
+
+class BVRAbstractDocument;
+class BVRAnimationLabel;
+class BVRImageContainer;
+class BVRLanguageData;
+class BVRRenderThread;
+class BVRSettings;
+class BVRTextEdit;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace ResourcePolicy {
+class ResourceSet;
+}
+
+namespace Ui {
+class BVRMainWindow;
+}
+
+// The reader's only top-level window and its controller: it owns the page views,
+// the bars, the busy spinner, the render thread and the open document, opens
+// documents and restores their sessions, and drives the one asynchronous render
+// cycle through which every change of the shown page goes.
+//
+// A render is in flight from the start of the render thread until its result has
+// been handled; meanwhile the document is neither changed nor deleted. Page turns
+// are ignored during a render; anything that must change the document (opening
+// another one, closing the window, a command that arrives from behind a dialog)
+// first lets the render in flight finish and handles its result.
 class bvrMainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    enum ViewMode { ViewModeImage = 0, ViewModeText = 1, ViewModeNone = 2 };
+    enum OrientationMode { OrientationLockPortrait = 0, OrientationLockLandscape = 1, OrientationAuto = 2 };
+
+    static constexpr int BarHeight = 48;
+
     explicit bvrMainWindow(QWidget *parent = nullptr);
     ~bvrMainWindow() override;
 
+    // Puts the last session's scroll position back once the window has its final
+    // (full-screen) size; nothing for a start-up file.
     void restoreScrollPosition();
+
+    // Opens a chosen file the way the open command does: a file that is already
+    // open is reported, any other becomes the open document at its stored place.
+    void openDocument(const QString &path);
+
+    ViewMode getViewMode() const { return viewMode; }
+    int getCurrentPage() const { return currentPage; }
+    int getPageCount() const { return pageCount; }
+    BVRAbstractDocument *getDocument() const { return document; }
+    bool isRenderInFlight() const { return renderInFlight; }
+    ResourcePolicy::ResourceSet *getResourceSet() const { return resourceSet; }
+
+    static bool isPortrait();
+
+public slots:
+    void pageToWidth();
+    void updatePage();
+    void updatePageAfterRender();
+    void onNextButtonClicked();
+    void onPrevButtonClicked();
+    void handleDoubleClick(QPoint pos);
+
+private slots:
+    void onZoomOutButtonClicked();
+    void onZoomInButtonClicked();
+    void showPageSelectDialog();
+    void toggleFullscreenMode();
+    void fullscreenToggleClicked();
+    void updateZoomButtons();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createBars();
+    void openAtStartup(BVRSettings &settings, const BVRSession &lastSession, bool lastSessionUsable);
+    void loadDocument(const QString &path, const BVRSession &session, bool atStartup);
+    bool applySession(const BVRSession &session);
+    void failOpen(int error);
+    void saveSession();
+    void showInfoMessage(const QString &text);
+    void resizeToSession(const QSize &size);
+
+    void gotoPage(int page, const QPoint &scrollPoint);
+    void updatePageSync();
+    void finishRenderInFlight();
+    void showRenderResult();
+    void updateNavigationButtons();
+    QPoint getPageChangeScrollPoint() const;
+    void pageToWidthSync();
+    void zoomByButton(bool in);
+
+    void setViewMode(ViewMode mode);
+    void restorePreferredViewMode(const BVRSettings &settings);
+    void setInvertedColors(bool inverted, bool rerender);
+    void stopKineticScrolling();
+
+    void setBarsVisible(bool visible);
+    void layoutPageView();
+    void layoutTopBar();
+    void layoutBottomBar();
+    void layoutFullscreenButton();
+    void setOrientation(OrientationMode mode);
+    void lockOrientation();
+
+    ResourcePolicy::ResourceSet *resourceSet = nullptr;
+    Ui::BVRMainWindow *ui = nullptr;
+    QPushButton *prevButton = nullptr;
+    QPushButton *nextButton = nullptr;
+    QPushButton *openButton = nullptr;
+    QPushButton *advancedButton = nullptr;
+    QPushButton *documentButton = nullptr;
+    QPushButton *zoomInButton = nullptr;
+    QPushButton *zoomOutButton = nullptr;
+    QLabel *pageLabel = nullptr;
+    QLabel *zoomLabel = nullptr;
+    ViewMode viewMode = ViewModeNone;
+    ViewMode pendingViewMode = ViewModeNone;
+    BVRAbstractDocument *document = nullptr;
+    BVRRenderThread *renderThread = nullptr;
+    BVRAnimationLabel *animationLabel = nullptr;
+    BVRImageContainer *imageContainer = nullptr;
+    BVRTextEdit *textEdit = nullptr;
+    const BVRLanguageData *languageData = nullptr;
+    QPoint scrollPoint;
+    QToolButton *fullscreenToggleButton = nullptr;
+    int currentPage = 0;
+    int pageCount = 0;
+    int savedZoom = 100;
+    int passwordTimerId = -1;
+    bool fullscreenMode = false;
+    bool invertedColors = false;
+    bool textDocument = false;
+    bool pendingModeSwitch = false;
+    bool ignoreNextPress = false;
+    bool passwordPending = false;
+
+    // Set while the constructor runs: a message box met then waits for the event
+    // loop, like the start-up password prompt, instead of hiding behind the splash.
+    bool constructing = true;
+    QString deferredMessage;
+    int messageTimerId = -1;
+
+    // The render bookkeeping: renders started by the GUI thread and renderDone
+    // signals emitted by the render thread, so that a late or stray signal is
+    // never taken for the end of a render still running.
+    bool renderInFlight = false;
+    int rendersStarted = 0;
+    QAtomicInt rendersDone;
 };
 
 #endif // BVRMAINWINDOW_H

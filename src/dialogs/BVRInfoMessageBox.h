@@ -1,0 +1,34 @@
+#ifndef BVRINFOMESSAGEBOX_H
+#define BVRINFOMESSAGEBOX_H
+
+#include <QWidget>
+
+namespace Ui {
+class BVRInfoMessageBox;
+}
+
+// The shell's message box: a dimmed full-window overlay with a title, a wrapped
+// message and one OK button. exec blocks its caller in a nested event loop until
+// OK is pressed; the opener resizes it to the window and deletes it afterwards.
+class BVRInfoMessageBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    BVRInfoMessageBox(QWidget *parent, const QString &title, const QString &text);
+    ~BVRInfoMessageBox() override;
+
+    void exec();
+
+private slots:
+    void on_okButton_clicked();
+    void on_cancelButton_clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Ui::BVRInfoMessageBox *ui;
+};
+
+#endif // BVRINFOMESSAGEBOX_H

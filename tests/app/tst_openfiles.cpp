@@ -1,0 +1,214 @@
+#include "BVRImageContainer.h"
+#include "BVRInfoMessageBox.h"
+#include "BVRInputDialog.h"
+#include "BVRLanguage.h"
+#include "BVRScreen.h"
+#include "BVRStartup.h"
+#include "BVRTextEdit.h"
+#include "DjVuFixtures.h"
+#include "PdfFixture.h"
+#include "SettingsTestHome.h"
+#include "ShellTestHelpers.h"
+#include "TiffFixture.h"
+#include "bvrMainWindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+// Opening real files of every kind through the window, with fixtures made at run
+// time: what each file gives (page count, view, message) and that a failure
+// returns to the start screen.
+class TestOpenFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir fixtures;
+    SettingsTestHome *home = nullptr;
+    QString docs;
+
+    static QString text(BVRTextId id) { return BVRLanguage::getInstance()->getLanguageData()->text(id); }
+
+    template <typename T> static T *child(QWidget *parent, const char *name)
+    {
+        return parent->findChild<T *>(QLatin1String(name));
+    }
+
+    QString path(const QString &name) const { return docs + QLatin1Char('/') + name; }
+
+    static bool idle(bvrMainWindow *w) { return !w->isRenderInFlight(); }
+
+    // Opens the file; answers a password prompt with `password` (OK) when one
+    // shows and acknowledges a message box; returns the message shown, if any.
+    static QString open(bvrMainWindow *w, const QString &file, const QString &password = QString(),
+                        bool *prompted = nullptr)
+    {
+        QString message;
+        auto asked = whenOpen<BVRInputDialog>(w, [&](BVRInputDialog *dialog) {
+            child<QLineEdit>(dialog, "inputEdit")->setText(password);
+            child<QPushButton>(dialog, "okButton")->click();
+        });
+        auto told = whenOpen<BVRInfoMessageBox>(w, [&](BVRInfoMessageBox *box) {
+            message = child<QLabel>(box, "msgLabel")->text();
+            child<QPushButton>(box, "okButton")->click();
+        });
+        w->openDocument(file);
+        if (!QTest::qWaitFor([w]() { return idle(w); }, 20000))
+            return QStringLiteral("(the render never ended)");
+        if (prompted)
+            *prompted = *asked;
+        Q_UNUSED(told);
+        return message;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        BVRScreen::setOverrideSize(QSize(480, 854));
+        docs = fixtures.path();
+
+        QList<PdfPage> pages;
+        for (int i = 1; i <= 3; ++i) {
+            PdfPage page;
+            page.lines = QStringList{ QStringLiteral("Page %1 of a small book.").arg(i) };
+            pages.append(page);
+        }
+        QVERIFY(writeFile(path(QStringLiteral("Book.PDF")), makePdf(pages)));
+        QVERIFY(writeFile(path(QStringLiteral("plain.pdf")), makePdf(pages)));
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), { QStringLiteral("--encrypt"), QStringLiteral("right"),
+                                             QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
+                                             path(QStringLiteral("plain.pdf")), path(QStringLiteral("locked.pdf")) });
+        QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
+
+        const QString djvuError = DjVuFixtures::makeColourPage(docs, QStringLiteral("pic.DjVu"),
+                                                               DjVuFixtures::colourPicture(120, 160), 100);
+        QVERIFY2(djvuError.isEmpty(), qPrintable(djvuError));
+
+        TiffFixture::Page tiffPage;
+        tiffPage.width = 64;
+        tiffPage.height = 48;
+        QVERIFY(TiffFixture::write(path(QStringLiteral("scan.TiFf")), { tiffPage, tiffPage }));
+
+        QFile notes(path(QStringLiteral("notes.TXT")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray(6000, 'a')); // two 5120-byte pages
+        notes.close();
+
+        for (const char *name : { "broken.pdf", "broken.djvu", "broken.tif", "notes.text", "archive.pdf.gz" }) {
+            QFile broken(path(QLatin1String(name)));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("this is not what its name says\n");
+        }
+    }
+
+    void cleanupTestCase() { BVRScreen::setOverrideSize(QSize()); }
+
+    // Each case starts with a home of its own: no last session to reopen.
+    void init() { home = new SettingsTestHome; }
+    void cleanup()
+    {
+        delete home;
+        home = nullptr;
+    }
+
+    void openResults_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("message");
+        const int image = bvrMainWindow::ViewModeImage;
+        const int textMode = bvrMainWindow::ViewModeText;
+        const int none = bvrMainWindow::ViewModeNone;
+        QTest::newRow("PDF, upper-case suffix") << "Book.PDF" << 3 << image << QString();
+        QTest::newRow("DjVu, mixed-case suffix") << "pic.DjVu" << 1 << image << QString();
+        QTest::newRow("TIFF, mixed-case suffix") << "scan.TiFf" << 2 << image << QString();
+        QTest::newRow("text, upper-case suffix") << "notes.TXT" << 2 << textMode << QString();
+        QTest::newRow("unknown suffix") << "notes.text" << 0 << none << QString();
+        QTest::newRow("pdf.gz") << "archive.pdf.gz" << 0 << none << QString();
+        QTest::newRow("missing file") << "missing.pdf" << 0 << none << text(BVRTextId::ErrorOpen);
+        QTest::newRow("corrupt PDF") << "broken.pdf" << 0 << none << text(BVRTextId::ErrorOpen);
+        QTest::newRow("corrupt DjVu") << "broken.djvu" << 0 << none << text(BVRTextId::ErrorOpen);
+        QTest::newRow("corrupt TIFF") << "broken.tif" << 0 << none << text(BVRTextId::ErrorOpen);
+    }
+
+    void openResults()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, pages);
+        QFETCH(int, mode);
+        QFETCH(QString, message);
+        g_startupFile.clear();
+        bvrMainWindow w;
+        w.setGeometry(BVRScreen::geometry());
+        w.show();
+        // a document is open before: a failure must not leave it on screen
+        QCOMPARE(open(&w, path(QStringLiteral("plain.pdf"))), QString());
+        QCOMPARE(w.getPageCount(), 3);
+
+        QCOMPARE(open(&w, path(name)), message);
+        QCOMPARE(int(w.getViewMode()), mode);
+        QCOMPARE(w.getPageCount(), pages);
+        auto *pageLabel = child<QLabel>(&w, "pageLabel");
+        auto *image = child<BVRImageContainer>(&w, "imageContainer");
+        if (pages > 0) {
+            QCOMPARE(pageLabel->text(), QStringLiteral("1/%1").arg(pages));
+            QVERIFY(!image->isStartScreen());
+            if (mode == bvrMainWindow::ViewModeText)
+                QVERIFY(child<BVRTextEdit>(&w, "textEdit")->toPlainText().startsWith(QLatin1String("aaaa")));
+            else
+                QVERIFY(image->hasImage());
+        } else {
+            QVERIFY(!w.getDocument());
+            QVERIFY(image->isStartScreen());
+            QVERIFY(pageLabel->text().isEmpty());
+            QVERIFY(!child<QPushButton>(&w, "nextButton")->isEnabled());
+            QVERIFY(!child<QPushButton>(&w, "zoomInButton")->isEnabled());
+        }
+    }
+
+    void sameFileAgain()
+    {
+        g_startupFile.clear();
+        bvrMainWindow w;
+        w.setGeometry(BVRScreen::geometry());
+        w.show();
+        QCOMPARE(open(&w, path(QStringLiteral("Book.PDF"))), QString());
+        child<QPushButton>(&w, "nextButton")->click();
+        QTRY_VERIFY(idle(&w));
+        BVRAbstractDocument *before = w.getDocument();
+        QCOMPARE(open(&w, path(QStringLiteral("Book.PDF"))), text(BVRTextId::FileAlreadyOpened));
+        QCOMPARE(w.getDocument(), before);
+        QCOMPARE(w.getCurrentPage(), 2);
+    }
+
+    void passwordFromTheOpenCommand_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("right") << "right" << QString();
+        QTest::newRow("wrong") << "wrong" << text(BVRTextId::ErrorEncrypted);
+        QTest::newRow("empty") << "" << text(BVRTextId::ErrorEncrypted);
+    }
+
+    void passwordFromTheOpenCommand()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        g_startupFile.clear();
+        bvrMainWindow w;
+        w.setGeometry(BVRScreen::geometry());
+        w.show();
+        bool prompted = false;
+        QCOMPARE(open(&w, path(QStringLiteral("locked.pdf")), password, &prompted), message);
+        QVERIFY(prompted);
+        QCOMPARE(w.getPageCount(), message.isEmpty() ? 3 : 0);
+    }
+};
+
+QTEST_MAIN(TestOpenFiles)
+#include "tst_openfiles.moc"
