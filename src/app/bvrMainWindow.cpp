@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -132,8 +133,7 @@ bvrMainWindow::bvrMainWindow(QWidget *parent)
 
     imageContainer = new BVRImageContainer(this);
     imageContainer->setObjectName(QStringLiteral("imageContainer"));
-    // The pinch zoom command arrives with the zoom commands; until then a finished
-    // pinch leaves the page as it was.
+    connect(imageContainer, &BVRImageContainer::pinchZoomRequested, this, &bvrMainWindow::onPinchZoomRequest);
 
     BVRSettings settings;
     viewMode = ViewModeNone;
@@ -814,6 +814,26 @@ void bvrMainWindow::zoomByButton(bool in)
             textEdit->zoomOut(1);
         updateZoomButtons();
     }
+}
+
+void bvrMainWindow::onPinchZoomRequest(double zoomFactor, QPoint point)
+{
+    // The view keeps its pinch preview until a render starts or the preview is
+    // dropped here.
+    if (!document)
+        return;
+    finishRenderInFlight();
+    const int zoom = document->getZoom();
+    const bool accepted = (zoom != document->getMaxZoom() || zoomFactor < 1.0)
+        && std::fabs(zoomFactor - 1.0) > std::numeric_limits<double>::epsilon();
+    if (!accepted) {
+        imageContainer->setPreviewMode(false);
+        imageContainer->clearPreview();
+        return;
+    }
+    scrollPoint = point;
+    document->setZoom(static_cast<int>(qBound(0.0, zoom * zoomFactor, double(document->getMaxZoom()))));
+    updatePage();
 }
 
 void bvrMainWindow::updateZoomButtons()

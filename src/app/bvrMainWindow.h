@@ -80,6 +80,7 @@ private slots:
     void showPageSelectDialog();
     void toggleFullscreenMode();
     void fullscreenToggleClicked();
+    void onPinchZoomRequest(double zoomFactor, QPoint scrollPoint);
     void updateZoomButtons();
 
 protected:

@@ -349,6 +349,42 @@ private slots:
         }
     }
 
+    void pinchZoom_data()
+    {
+        QTest::addColumn<int>("startZoom");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("zoom"); // 0: refused, the preview is dropped
+        QTest::newRow("1.337 at 100") << 100 << 1.337 << 133;
+        QTest::newRow("0.2 at 100: the minimum") << 100 << 0.2 << 25;
+        QTest::newRow("exactly 1") << 100 << 1.0 << 0;
+        QTest::newRow("enlarging at the maximum") << 400 << 2.0 << 0;
+        QTest::newRow("reducing at the maximum") << 400 << 0.5 << 200;
+    }
+
+    void pinchZoom()
+    {
+        QFETCH(int, startZoom);
+        QFETCH(double, factor);
+        QFETCH(int, zoom);
+        World world;
+        auto w = startWindow(world.fake(QStringLiteral("pinch.pdf")));
+        w->getDocument()->setZoom(startZoom);
+        const int renders = world.stats->renders;
+        imageView(w.get())->setPreviewPixmap(QPixmap(10, 10));
+        imageView(w.get())->setPreviewMode(true);
+        emit imageView(w.get())->pinchZoomRequested(factor, QPoint(30, 40));
+        QTRY_VERIFY(idle(w.get()));
+        QVERIFY(!imageView(w.get())->isPreviewMode());
+        if (zoom == 0) {
+            QCOMPARE(world.stats->renders.load(), renders);
+            QCOMPARE(w->getDocument()->getZoom(), startZoom);
+        } else {
+            QCOMPARE(world.stats->renders.load(), renders + 1);
+            QCOMPARE(w->getDocument()->getZoom(), zoom);
+            QCOMPARE(child<QLabel>(w.get(), "zoomLabel")->text(), QStringLiteral("%1%").arg(zoom));
+        }
+    }
+
     void pagePrompt_data()
     {
         QTest::addColumn<QString>("entry");
