@@ -10,7 +10,7 @@
 class BVRAbstractDocument;
 class BVRAnimationLabel;
 class BVRImageContainer;
-class BVRLanguageData;
+struct BVRLanguageData;
 class BVRRenderThread;
 class BVRSettings;
 class BVRTextEdit;
