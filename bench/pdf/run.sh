@@ -4,7 +4,7 @@
 # the medians of RUNS runs each.
 # Usage: bench/pdf/run.sh BUILD_DIR [PDF ...]
 # Without PDFs it takes the multi-page manuals under /usr/share/doc.
-# RUNS (default 7), DPIS (default "72 144") and EXTRA (default 8) tune it.
+# RUNS (default 9), DPIS (default "72 144") and EXTRA (default 12) tune it.
 #
 # Both sides are whole processes: bench_pdf opens the file and, for each page,
 # renders it and hands out the pixmap as the reader does; pdftoppm renders each
@@ -13,7 +13,8 @@
 # Columns:
 #   ours_ms, ppm_ms  CPU time per page: (pages N..N+EXTRA - page N) / EXTRA, so
 #                    that start-up and opening the file cancel out
-#   ratio            ours_ms / ppm_ms
+#   ratio            ours_ms / ppm_ms, taken within each round of four runs
+#                    (so that both sides see the same load), then the median
 #   ours_1, ppm_1    wall time of the page-N-alone runs, start-up included
 #                    (bench_pdf starts a Qt application, pdftoppm does not)
 #   ours_MiB, ppm_MiB    peak resident memory of the page-N-alone runs
@@ -25,7 +26,7 @@ shift
 bench="$build/bench/pdf/bench_pdf"
 [ -x "$bench" ] || { echo "no $bench; build the benchmarks first" >&2; exit 1; }
 command -v pdftoppm >/dev/null || { echo "pdftoppm (poppler-utils) is needed" >&2; exit 1; }
-RUNS=${RUNS:-7}
+RUNS=${RUNS:-9}
 DPIS=${DPIS:-"72 144"}
 export QT_QPA_PLATFORM=offscreen
 have_perf=no
@@ -67,7 +68,7 @@ run_timed() {
 # col N FILE: median of column N
 col() { cut -d' ' -f"$1" "$2" | median; }
 
-EXTRA=${EXTRA:-8}
+EXTRA=${EXTRA:-12}
 printf '%-22s %4s %4s %8s %8s %6s %8s %8s %8s %8s\n' \
     file page dpi ours_ms ppm_ms ratio ours_1 ppm_1 ours_MiB ppm_MiB
 for src in "$@"; do
@@ -82,27 +83,29 @@ for src in "$@"; do
     for page in 1 $(( (pages - EXTRA) / 2 )); do
         last=$((page + EXTRA))
         for dpi in $DPIS; do
-            rm -f "$tmp/ours1" "$tmp/ppm1" "$tmp/oursN" "$tmp/ppmN"
+            rm -f "$tmp/ours1" "$tmp/ppm1" "$tmp/oursN" "$tmp/ppmN" "$tmp/pairs"
             # warm the page cache once on each side
             "$bench" "$pdf" "$page" "$dpi" "$last" >/dev/null 2>&1
             pdftoppm -r "$dpi" -f "$page" -l "$last" "$pdf" >/dev/null 2>&1
             i=0
             while [ $i -lt "$RUNS" ]; do
                 run_timed "$tmp/ours1" "$bench" "$pdf" "$page" "$dpi"
-                run_timed "$tmp/ppm1" pdftoppm -r "$dpi" -f "$page" -l "$page" "$pdf"
                 run_timed "$tmp/oursN" "$bench" "$pdf" "$page" "$dpi" "$last"
+                run_timed "$tmp/ppm1" pdftoppm -r "$dpi" -f "$page" -l "$page" "$pdf"
                 run_timed "$tmp/ppmN" pdftoppm -r "$dpi" -f "$page" -l "$last" "$pdf"
+                # the four runs of one round, taken close together, form one sample
+                paste -d' ' "$tmp/ours1" "$tmp/oursN" "$tmp/ppm1" "$tmp/ppmN" | tail -n 1 |
+                    awk -v n="$EXTRA" '{o = ($5 - $2) / n; q = ($11 - $8) / n;
+                        printf "%f %f %f\n", o, q, (q > 0 ? o / q : 0)}' >>"$tmp/pairs"
                 i=$((i + 1))
             done
-            awk -v f="$name" -v p="$page" -v d="$dpi" -v n="$EXTRA" \
-                -v o1="$(col 2 "$tmp/ours1")" -v q1="$(col 2 "$tmp/ppm1")" \
-                -v oN="$(col 2 "$tmp/oursN")" -v qN="$(col 2 "$tmp/ppmN")" \
+            awk -v f="$name" -v p="$page" -v d="$dpi" \
+                -v ours="$(col 1 "$tmp/pairs")" -v ppm="$(col 2 "$tmp/pairs")" \
+                -v ratio="$(col 3 "$tmp/pairs")" \
                 -v ow="$(col 1 "$tmp/ours1")" -v qw="$(col 1 "$tmp/ppm1")" \
                 -v ok="$(col 3 "$tmp/ours1")" -v qk="$(col 3 "$tmp/ppm1")" 'BEGIN {
-                ours = (oN - o1) / n / 1000
-                ppm = (qN - q1) / n / 1000
                 printf "%-22s %4d %4d %8.1f %8.1f %6.2f %8.1f %8.1f %8.1f %8.1f\n",
-                    substr(f, 1, 22), p, d, ours, ppm, ours / ppm, ow / 1000, qw / 1000,
+                    substr(f, 1, 22), p, d, ours / 1000, ppm / 1000, ratio, ow / 1000, qw / 1000,
                     ok / 1024, qk / 1024 }'
         done
     done
