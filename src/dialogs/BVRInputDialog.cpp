@@ -179,6 +179,9 @@ void BVRInputDialog::exec()
 {
     setVisible(true);
     ui->inputEdit->setFocus(Qt::OtherFocusReason);
+    // A prefilled value (the current page, the zoom) is there to be replaced: typing
+    // a number must not append to it.
+    ui->inputEdit->selectAll();
     running = true;
     loop.exec();
     // Qt 5 sends no focus-out to a focused widget that is hidden, so the keyboard

@@ -141,8 +141,9 @@ private slots:
         QVERIFY(*ran);
         QCOMPARE(endedByKey, endedByTheKey);
         QCOMPARE(dialog->getResult(), result);
-        // the text is there whatever the ending; number mode has no validator
-        QCOMPARE(dialog->getText(), QStringLiteral("31x"));
+        // the text is there whatever the ending; number mode has no validator, and
+        // typing replaces the prefilled value instead of appending to it
+        QCOMPARE(dialog->getText(), QStringLiteral("1x"));
         QVERIFY(!dialog->isVisible());
         delete dialog;
     }
