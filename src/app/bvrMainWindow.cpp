@@ -28,7 +28,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QSplashScreen>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -67,18 +66,6 @@ const QColor kBackground(121, 121, 121);
 const QColor kInvertedBackground(30, 30, 30);
 
 constexpr int kPasswordDelayMs = 100;
-constexpr int kTextZoomMin = 25;
-constexpr int kTextZoomMax = 400;
-
-// The stored angle comes from a file the user may edit: only a finite quarter turn
-// from -270 to 270 reaches the document.
-int sanitizedAngle(double angle)
-{
-    if (!std::isfinite(angle) || angle < -270.0 || angle > 270.0)
-        return 0;
-    const int a = static_cast<int>(angle);
-    return a % 90 == 0 ? a : 0;
-}
 
 QIcon barIcon(const QString &name, bool withDisabled)
 {
@@ -436,13 +423,14 @@ bool bvrMainWindow::applySession(const BVRSession &session)
         return false;
     // A page outside the document (the file changed since) opens the first page.
     currentPage = (session.page >= 1 && session.page <= pageCount) ? session.page : 1;
-    document->setRotation(sanitizedAngle(session.angle));
+    // The settings read only a finite quarter turn from -270 to 270 from the file.
+    document->setRotation(static_cast<int>(session.angle));
     if (session.fitToWidth)
         document->zoomToWidth(width());
     else
         document->setZoom(session.zoomGraphic);
 
-    int z = qBound(kTextZoomMin, session.zoomText, kTextZoomMax);
+    int z = qBound(int(BVRTextEdit::MinZoom), session.zoomText, int(BVRTextEdit::MaxZoom));
     int step = document->getZoomStep();
     if (step <= 0)
         step = 25;
@@ -558,7 +546,7 @@ void bvrMainWindow::saveSession()
     if (viewMode == ViewModeImage)
         position = imageContainer->getScrollPoint();
     else if (viewMode == ViewModeText)
-        position = QPoint(textEdit->horizontalScrollBar()->value(), textEdit->verticalScrollBar()->value());
+        position = textEdit->getScrollPosition();
 
     const BVRSession session(document->getDocumentPath(), currentPage, textEdit->getZoom(),
                              document->getZoom(), document->isZoomToWidth(), position, size(),
@@ -620,10 +608,6 @@ void bvrMainWindow::updatePage()
     imageContainer->clearImage();
     lockOrientation();
 
-    // The previous run may still be returning from run() after its result was
-    // handled; a start then would be dropped and the render never end.
-    if (renderThread->isRunning())
-        renderThread->wait();
     renderThread->setDocument(document);
     renderThread->setPage(currentPage);
     renderInFlight = true;
@@ -852,8 +836,8 @@ void bvrMainWindow::updateZoomButtons()
         hi = document->getMaxZoom();
     } else if (viewMode == ViewModeText) {
         z = textEdit->getZoom();
-        lo = kTextZoomMin;
-        hi = kTextZoomMax;
+        lo = BVRTextEdit::MinZoom;
+        hi = BVRTextEdit::MaxZoom;
     }
     zoomOutButton->setEnabled(viewMode != ViewModeNone && z != lo);
     zoomInButton->setEnabled(z != hi);
@@ -996,7 +980,7 @@ bool bvrMainWindow::eventFilter(QObject *watched, QEvent *event)
             break;
         const QPoint p = viewMode == ViewModeImage
             ? imageContainer->getScrollPoint()
-            : QPoint(textEdit->horizontalScrollBar()->value(), textEdit->verticalScrollBar()->value());
+            : textEdit->getScrollPosition();
         auto setPoint = [this](const QPoint &point) {
             if (viewMode == ViewModeImage)
                 imageContainer->setScrollPoint(point);

@@ -118,14 +118,17 @@ QString BVRAbstractDocument::getEncoding()
 
 void BVRAbstractDocument::setZoom(int newZoom)
 {
-    const int max = getMaxZoom();
-    if (newZoom > max)
-        zoom = max;
-    else if (newZoom < getMinZoom())
-        zoom = getMinZoom();
-    else
-        zoom = newZoom;
+    zoom = clampedZoom(newZoom);
     fitToWidth = false;
+}
+
+int BVRAbstractDocument::clampedZoom(int requested)
+{
+    const int max = getMaxZoom();
+    if (requested > max)
+        return max;
+    const int min = getMinZoom();
+    return requested < min ? min : requested;
 }
 
 int BVRAbstractDocument::minimumZoomFor(int maxZoom, bool exceedsBudgetAt100)

@@ -58,6 +58,8 @@ public:
 
 protected:
     QString processText(const QString &text) const;
+    // The zoom held to the current limits, the maximum tested first.
+    int clampedZoom(int requested);
 
     QString path;
     int zoom = 100;

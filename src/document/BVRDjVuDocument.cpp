@@ -187,10 +187,7 @@ void BVRDjVuDocument::renderImage(bool decoded)
     const double s = 72.0 / dpi;
     if (fitToWidth)
         zoom = int(fitWidth / (w * s) * 100);
-    if (zoom > getMaxZoom())
-        zoom = getMaxZoom();
-    else if (zoom < getMinZoom())
-        zoom = getMinZoom();
+    zoom = clampedZoom(zoom);
 
     const QSize size = scaledSize(w, h, dpi, zoom);
     if (imageBytes(size) > PageImageBudget)
@@ -262,7 +259,7 @@ int BVRDjVuDocument::maxZoomFor(int w, int h, int dpi)
     const double area = double(w) * h;
     // The long-standing rule; it matches the budget at 144 dpi and stays below it
     // above, but overshoots it at lower resolutions.
-    const double rule = 0.5 + std::sqrt(434865438720.0 / (area * 3 * (72.0 / dpi) * 0.5)) / 72 * 100;
+    const double rule = 0.5 + std::sqrt(double(PageImageBudget) * 72 * 72 / (area * 3 * (72.0 / dpi) * 0.5)) / 72 * 100;
     // The largest zoom whose image fits: 3 * area * (zoom / 100 * 72 / dpi)^2 <= budget.
     const double fits = 100.0 * dpi / 72.0 * std::sqrt(double(PageImageBudget) / (3 * area));
     int max = int(std::min({rule, std::floor(fits), double(ZoomCap)}));

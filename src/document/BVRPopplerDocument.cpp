@@ -185,11 +185,7 @@ void BVRPopplerDocument::renderPage(int page)
         const double fitted = fitWidth / width * 100;
         zoom = fitted >= ZoomCap ? int(ZoomCap) : int(fitted);
     }
-    const int max = getMaxZoom();
-    if (zoom > max)
-        zoom = max;
-    else if (zoom < getMinZoom())
-        zoom = getMinZoom();
+    zoom = clampedZoom(zoom);
 
     if (rendered)
         releaseBitmap();

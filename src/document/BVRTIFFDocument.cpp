@@ -5,7 +5,6 @@
 
 #include <tiffio.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,16 +49,14 @@ BVRTIFFDocument::~BVRTIFFDocument()
 
 int BVRTIFFDocument::getNumberOfPages()
 {
-    if (!tiff)
-        return 0;
-    return std::max(pageCount, 1);
+    return tiff ? pageCount : 0;
 }
 
 void BVRTIFFDocument::renderPage(int page)
 {
     if (!tiff || page <= 0 || page > getNumberOfPages())
         return;
-    if (pageCount > 0 && !TIFFSetDirectory(tiff, tdir_t(page - 1)))
+    if (!TIFFSetDirectory(tiff, tdir_t(page - 1)))
         return;
     uint32_t w = 0;
     uint32_t h = 0;
@@ -73,10 +70,7 @@ void BVRTIFFDocument::renderPage(int page)
 
     if (fitToWidth)
         zoom = int(double(fitWidth) / w * 100);
-    if (zoom > getMaxZoom())
-        zoom = getMaxZoom();
-    else if (zoom < getMinZoom())
-        zoom = getMinZoom();
+    zoom = clampedZoom(zoom);
 
     const double s = zoom / 100.0;
     QTransform t;

@@ -1,7 +1,5 @@
 #include "BVRIconvCodec.h"
 
-#include <QHash>
-
 #include <iconv.h>
 
 namespace {
@@ -35,6 +33,9 @@ BVRIconvCodec::BVRIconvCodec(const QByteArray &name, const char *iconvName)
             : decodeByte(cd, static_cast<unsigned char>(b));
     if (cd != reinterpret_cast<iconv_t>(-1))
         iconv_close(cd);
+    // Filled from the top so that a character two bytes share encodes as the lower.
+    for (int b = 255; b >= 0; --b)
+        fromUnicodeTable.insert(toUnicodeTable[b].unicode(), static_cast<char>(b));
 }
 
 bool BVRIconvCodec::isSupported(const char *iconvName)
@@ -67,12 +68,9 @@ QString BVRIconvCodec::convertToUnicode(const char *in, int length, ConverterSta
 
 QByteArray BVRIconvCodec::convertFromUnicode(const QChar *in, int length, ConverterState *state) const
 {
-    QHash<ushort, char> reverse;
-    for (int b = 255; b >= 0; --b)
-        reverse.insert(toUnicodeTable[b].unicode(), static_cast<char>(b));
     const char replacement = state && (state->flags & ConvertInvalidToNull) ? '\0' : '?';
     QByteArray out(length, Qt::Uninitialized);
     for (int i = 0; i < length; ++i)
-        out[i] = reverse.value(in[i].unicode(), replacement);
+        out[i] = fromUnicodeTable.value(in[i].unicode(), replacement);
     return out;
 }

@@ -1,6 +1,7 @@
 #ifndef BVRICONVCODEC_H
 #define BVRICONVCODEC_H
 
+#include <QHash>
 #include <QTextCodec>
 
 // A single-byte codec for a character set that Qt does not carry but the C library's
@@ -23,6 +24,7 @@ protected:
 private:
     QByteArray codecName;
     QChar toUnicodeTable[256];
+    QHash<ushort, char> fromUnicodeTable;
 };
 
 #endif // BVRICONVCODEC_H

@@ -180,7 +180,7 @@ void BVRImageContainer::setScrollPoint(const QPoint &point)
 {
     if (pageImage.isNull())
         return;
-    const QPoint limit(qMax(0, pageImage.width() - width()), qMax(0, pageImage.height() - height()));
+    const QPoint limit = pageScrollLimit();
     const QPoint clamped(qBound(0, point.x(), limit.x()), qBound(0, point.y(), limit.y()));
     if (clamped == scrollPoint)
         return;
@@ -191,7 +191,14 @@ void BVRImageContainer::setScrollPoint(const QPoint &point)
 
 QPoint BVRImageContainer::getMaxScrollPoint() const
 {
-    if (pageImage.isNull() || previewMode)
+    if (previewMode)
+        return QPoint(0, 0);
+    return pageScrollLimit();
+}
+
+QPoint BVRImageContainer::pageScrollLimit() const
+{
+    if (pageImage.isNull())
         return QPoint(0, 0);
     return QPoint(qMax(0, pageImage.width() - width()), qMax(0, pageImage.height() - height()));
 }
@@ -244,14 +251,12 @@ void BVRImageContainer::setMaxZoomFactor(double factor)
 
 BVROverlayBars::Axis BVRImageContainer::horizontalAxis() const
 {
-    const int page = pageImage.isNull() ? 0 : pageImage.width();
-    return {page > width(), 0, qMax(0, page - width())};
+    return {!pageImage.isNull() && pageImage.width() > width(), 0, pageScrollLimit().x()};
 }
 
 BVROverlayBars::Axis BVRImageContainer::verticalAxis() const
 {
-    const int page = pageImage.isNull() ? 0 : pageImage.height();
-    return {page > height(), 0, qMax(0, page - height())};
+    return {!pageImage.isNull() && pageImage.height() > height(), 0, pageScrollLimit().y()};
 }
 
 void BVRImageContainer::updateScrollBars()

@@ -108,6 +108,8 @@ private slots:
 
 private:
     void ensureScaledImage();
+    // How far the page can scroll in the view, each axis from 0; (0, 0) without a page.
+    QPoint pageScrollLimit() const;
     BVROverlayBars::Axis horizontalAxis() const;
     BVROverlayBars::Axis verticalAxis() const;
 
