@@ -122,6 +122,7 @@ private:
     void updatePageSync();
     void finishRenderInFlight();
     void showRenderResult();
+    void freezeIntoPreview(QWidget *view);
     void updateNavigationButtons();
     QPoint getPageChangeScrollPoint() const;
 

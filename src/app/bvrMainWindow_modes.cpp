@@ -25,13 +25,9 @@ const QColor kInvertedBackground(30, 30, 30);
 void bvrMainWindow::setViewMode(ViewMode mode)
 {
     if (mode == ViewModeImage) {
-        if (viewMode == ViewModeText) {
-            QPixmap frozen(textEdit->size());
-            textEdit->render(&frozen, QPoint(), QRegion(),
-                             QWidget::DrawWindowBackground | QWidget::DrawChildren);
-            imageContainer->setPreviewPixmap(frozen);
-            imageContainer->setPreviewMode(true);
-        }
+        // The text stays on screen, frozen, until the page image arrives.
+        if (viewMode == ViewModeText)
+            freezeIntoPreview(textEdit);
         textEdit->hide();
         imageContainer->setStartScreen(false);
         imageContainer->show();

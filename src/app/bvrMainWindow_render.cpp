@@ -34,13 +34,9 @@ void bvrMainWindow::updatePage()
     animationLabel->show();
     animationLabel->start();
 
-    if (!imageContainer->isPreviewMode() && !imageContainer->isStartScreen()) {
-        QPixmap snapshot(imageContainer->size());
-        imageContainer->render(&snapshot, QPoint(), QRegion(),
-                               QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        imageContainer->setPreviewPixmap(snapshot);
-        imageContainer->setPreviewMode(true);
-    }
+    // The old page stays on screen, frozen, under the spinner.
+    if (!imageContainer->isPreviewMode() && !imageContainer->isStartScreen())
+        freezeIntoPreview(imageContainer);
     imageContainer->clearImage();
     lockOrientation();
 
@@ -49,6 +45,14 @@ void bvrMainWindow::updatePage()
     renderInFlight = true;
     ++rendersStarted;
     renderThread->start(QThread::InheritPriority);
+}
+
+void bvrMainWindow::freezeIntoPreview(QWidget *view)
+{
+    QPixmap snapshot(view->size());
+    view->render(&snapshot, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    imageContainer->setPreviewPixmap(snapshot);
+    imageContainer->setPreviewMode(true);
 }
 
 void bvrMainWindow::updatePageAfterRender()
