@@ -5,6 +5,8 @@
 # Usage: bench/pdf/run.sh BUILD_DIR [PDF ...]
 # Without PDFs it takes the multi-page manuals under /usr/share/doc.
 # RUNS (default 9), DPIS (default "72 144") and EXTRA (default 12) tune it.
+# ZOOMS (e.g. "100 200 400 500 650 max") sweeps zooms in percent in place of DPIS:
+# pdftoppm then runs at 72 * zoom / 100 dpi, and "max" is the page's largest zoom.
 #
 # Both sides are whole processes: bench_pdf opens the file and, for each page,
 # renders it and hands out the pixmap as the reader does; pdftoppm renders each
@@ -69,8 +71,8 @@ run_timed() {
 col() { cut -d' ' -f"$1" "$2" | median; }
 
 EXTRA=${EXTRA:-12}
-printf '%-22s %4s %4s %8s %8s %6s %8s %8s %8s %8s\n' \
-    file page dpi ours_ms ppm_ms ratio ours_1 ppm_1 ours_MiB ppm_MiB
+printf '%-22s %4s %6s %8s %8s %6s %8s %8s %8s %8s\n' \
+    file page at ours_ms ppm_ms ratio ours_1 ppm_1 ours_MiB ppm_MiB
 for src in "$@"; do
     name=$(basename "$src" .gz)
     pdf="$tmp/$name"
@@ -82,15 +84,27 @@ for src in "$@"; do
     [ -n "$pages" ] && [ "$pages" -gt "$EXTRA" ] || continue
     for page in 1 $(( (pages - EXTRA) / 2 )); do
         last=$((page + EXTRA))
-        for dpi in $DPIS; do
+        # each setting: what bench_pdf is given, and pdftoppm's resolution
+        settings=
+        if [ -n "$ZOOMS" ]; then
+            for zoom in $ZOOMS; do
+                [ "$zoom" = max ] && zoom=$("$bench" --max-zoom "$pdf" "$page" 2>/dev/null)
+                settings="$settings $zoom%:$(awk -v z="$zoom" 'BEGIN {print 72 * z / 100}')"
+            done
+        else
+            for dpi in $DPIS; do settings="$settings $dpi:$dpi"; done
+        fi
+        for setting in $settings; do
+            ours_arg=${setting%%:*}
+            dpi=${setting#*:}
             rm -f "$tmp/ours1" "$tmp/ppm1" "$tmp/oursN" "$tmp/ppmN" "$tmp/pairs"
             # warm the page cache once on each side
-            "$bench" "$pdf" "$page" "$dpi" "$last" >/dev/null 2>&1
+            "$bench" "$pdf" "$page" "$ours_arg" "$last" >/dev/null 2>&1
             pdftoppm -r "$dpi" -f "$page" -l "$last" "$pdf" >/dev/null 2>&1
             i=0
             while [ $i -lt "$RUNS" ]; do
-                run_timed "$tmp/ours1" "$bench" "$pdf" "$page" "$dpi"
-                run_timed "$tmp/oursN" "$bench" "$pdf" "$page" "$dpi" "$last"
+                run_timed "$tmp/ours1" "$bench" "$pdf" "$page" "$ours_arg"
+                run_timed "$tmp/oursN" "$bench" "$pdf" "$page" "$ours_arg" "$last"
                 run_timed "$tmp/ppm1" pdftoppm -r "$dpi" -f "$page" -l "$page" "$pdf"
                 run_timed "$tmp/ppmN" pdftoppm -r "$dpi" -f "$page" -l "$last" "$pdf"
                 # the four runs of one round, taken close together, form one sample
@@ -99,12 +113,12 @@ for src in "$@"; do
                         printf "%f %f %f\n", o, q, (q > 0 ? o / q : 0)}' >>"$tmp/pairs"
                 i=$((i + 1))
             done
-            awk -v f="$name" -v p="$page" -v d="$dpi" \
+            awk -v f="$name" -v p="$page" -v d="$ours_arg" \
                 -v ours="$(col 1 "$tmp/pairs")" -v ppm="$(col 2 "$tmp/pairs")" \
                 -v ratio="$(col 3 "$tmp/pairs")" \
                 -v ow="$(col 1 "$tmp/ours1")" -v qw="$(col 1 "$tmp/ppm1")" \
                 -v ok="$(col 3 "$tmp/ours1")" -v qk="$(col 3 "$tmp/ppm1")" 'BEGIN {
-                printf "%-22s %4d %4d %8.1f %8.1f %6.2f %8.1f %8.1f %8.1f %8.1f\n",
+                printf "%-22s %4d %6s %8.1f %8.1f %6.2f %8.1f %8.1f %8.1f %8.1f\n",
                     substr(f, 1, 22), p, d, ours / 1000, ppm / 1000, ratio, ow / 1000, qw / 1000,
                     ok / 1024, qk / 1024 }'
         done

@@ -61,6 +61,8 @@ private slots:
     void hostileGeometry_data();
     void hostileGeometry();
     void imageAndInversion();
+    void samePageSizeShowsOnlyItsPage_data();
+    void samePageSizeShowsOnlyItsPage();
     void outOfRangeLeavesResult();
     void budgetAtMaximumZoom_data();
     void budgetAtMaximumZoom();
@@ -470,6 +472,39 @@ void TestPdfDocument::imageAndInversion()
     for (int y = 0; y < 3; ++y) {
         QCOMPARE(image.pixelColor(199, y), QColor(255, 255, 255));
         QCOMPARE(image.pixelColor(200, y), QColor(0, 0, 0));
+    }
+}
+
+void TestPdfDocument::samePageSizeShowsOnlyItsPage_data()
+{
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<bool>("fetchEach");
+    QTest::newRow("plain") << false << true;
+    QTest::newRow("inverted") << true << true;
+    QTest::newRow("first result never fetched") << false << false;
+}
+
+// Pages of one size are drawn into the same bitmap one after the other: a page must
+// show nothing of the one drawn before it.
+void TestPdfDocument::samePageSizeShowsOnlyItsPage()
+{
+    QFETCH(bool, inverted);
+    QFETCH(bool, fetchEach);
+    PdfPage black = boxPage("0 0 300 200");
+    black.drawing = "0 0 0 rg 0 0 300 200 re f";
+    const PdfPage white = boxPage("0 0 300 200");
+    BVRPopplerDocument doc(fixture("pair.pdf", makePdf({black, white, black})));
+    doc.setInvertedColors(inverted);
+    doc.setZoom(150);
+    const QColor ink = inverted ? Qt::white : Qt::black;
+    const QColor paper = inverted ? Qt::black : Qt::white;
+    for (int page : {1, 2, 3, 2}) {
+        doc.renderPage(page);
+        if (!fetchEach && page == 1)
+            continue;
+        QImage expected(450, 300, QImage::Format_RGB32);
+        expected.fill(page == 2 ? paper : ink);
+        QCOMPARE(doc.getCurrentPage().toImage().convertToFormat(QImage::Format_RGB32), expected);
     }
 }
 
