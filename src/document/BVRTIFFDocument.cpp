@@ -24,6 +24,24 @@ double transformedBytes(const QTransform &t, uint32_t w, uint32_t h)
     return 4.0 * r.width() * r.height();
 }
 
+// An image without a transparent pixel goes out in the opaque 32-bit format, which
+// paints as a plain copy; the check runs here in the render thread rather than in
+// the GUI thread when the pixmap is made.
+QImage opaqueAsRgb32(QImage image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return image;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0xFF)
+                return image;
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
 } // namespace
 
 BVRTIFFDocument::BVRTIFFDocument(const QString &path, QObject *parent)
@@ -83,17 +101,16 @@ QImage BVRTIFFDocument::drawPage(int page, int zoom)
     if (transformedBytes(t, w, h) > PageImageBudget)
         return QImage();
 
-    if (page == cachedPageNumber && !cachedPage.isNull())
-        return cachedPage.transformed(t, Qt::FastTransformation);
-
-    cachedPage = QImage();
-    cachedPageNumber = 0;
-    const QImage decoded = decode(w, h);
-    if (decoded.isNull() || double(decoded.sizeInBytes()) > PageImageBudget / (2 + s * s))
-        return decoded.transformed(t, Qt::FastTransformation);
-    cachedPage = decoded;
-    cachedPageNumber = page;
-    return cachedPage.transformed(t, Qt::FastTransformation);
+    if (page != cachedPageNumber || cachedPage.isNull()) {
+        cachedPage = QImage();
+        cachedPageNumber = 0;
+        const QImage decoded = decode(w, h);
+        if (decoded.isNull() || double(decoded.sizeInBytes()) > PageImageBudget / (2 + s * s))
+            return opaqueAsRgb32(decoded.transformed(t, Qt::FastTransformation));
+        cachedPage = decoded;
+        cachedPageNumber = page;
+    }
+    return opaqueAsRgb32(cachedPage.transformed(t, Qt::FastTransformation));
 }
 
 QImage BVRTIFFDocument::decode(uint32_t w, uint32_t h)
