@@ -4,6 +4,7 @@
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
 #include <goo/GooString.h>
+#include <goo/gmem.h>
 #include <PDFDoc.h>
 #include <Page.h>
 #include <SplashOutputDev.h>
@@ -166,12 +167,10 @@ QImage BVRPopplerDocument::drawPage(int, int zoom)
     const double resolution = (Dpi * zoom) / 100.0;
     currentPage->display(outputDevice, resolution, resolution, getRotation(), false, false, true);
 
-    // The device keeps its bitmap, and the next render of the same size clears and
-    // reuses it: a fresh bitmap of a large page would be a fresh mapping whose every
-    // memory page faults on first touch. The page image is a copy in the pixmap's
-    // own 32-bit format, made here in the render thread so that the pixmap takes
-    // it as it is.
-    const SplashBitmap *bitmap = outputDevice->getBitmap();
+    // The image takes over the rendered pixels themselves: no copy and no
+    // conversion. The device keeps a minimal bitmap in place of the taken one,
+    // and the bitmap's alpha plane, which a page image does not need, goes at once.
+    std::unique_ptr<SplashBitmap> bitmap(outputDevice->takeBitmap());
     if (!bitmap)
         return QImage();
     const int width = bitmap->getWidth();
@@ -179,8 +178,9 @@ QImage BVRPopplerDocument::drawPage(int, int zoom)
     const int rowSize = bitmap->getRowSize();
     if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * 3)
         return QImage();
-    const QImage rendered(bitmap->getDataPtr(), width, height, rowSize, QImage::Format_RGB888);
-    return rendered.convertToFormat(QImage::Format_RGB32);
+    unsigned char *pixels = bitmap->takeData();
+    bitmap.reset();
+    return QImage(pixels, width, height, rowSize, QImage::Format_RGB888, gfree, pixels);
 }
 
 bool BVRPopplerDocument::readText(int page, QString *text)

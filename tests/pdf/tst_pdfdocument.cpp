@@ -484,8 +484,8 @@ void TestPdfDocument::samePageSizeShowsOnlyItsPage_data()
     QTest::newRow("first result never fetched") << false << false;
 }
 
-// Pages of one size are drawn into the same bitmap one after the other: a page must
-// show nothing of the one drawn before it.
+// Pages of one size go through the same output device one after the other: a page
+// must show nothing of the one drawn before it.
 void TestPdfDocument::samePageSizeShowsOnlyItsPage()
 {
     QFETCH(bool, inverted);
