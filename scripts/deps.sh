@@ -26,8 +26,14 @@ for p in $want; do
 done
 [ -z "$missing" ] && exit 0
 
-echo "Installing:$missing"
 SUDO=""
-if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+if [ "$(id -u)" != 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "deps.sh: packages are missing and must be installed as root: apt-get install$missing" >&2
+        exit 1
+    fi
+    SUDO=sudo
+fi
+echo "Installing:$missing"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
