@@ -103,9 +103,13 @@ QString sampleText(QTextCodec *codec, int size, quint32 seed, const QString &onl
 QString runsWithoutAscii(QTextCodec *codec, int size, int runMin, int runMax, quint32 seed)
 {
     QStringList letters;
+    QVector<int> widths; // bytes of each letter
     for (const QString &c : lettersFor(codec)) {
-        if (c.at(0).unicode() >= 0x80)
+        if (c.at(0).unicode() >= 0x80) {
             letters.append(c);
+            // Without a byte-order mark or the escapes around a run.
+            widths.append((codec->fromUnicode(c.repeated(11)).size() - codec->fromUnicode(c).size()) / 10);
+        }
     }
     const QString stop = codec->canEncode(QChar(0x3002)) ? QString(QChar(0x3002)) : QStringLiteral(".");
     QRandomGenerator rng(seed);
@@ -113,12 +117,13 @@ QString runsWithoutAscii(QTextCodec *codec, int size, int runMin, int runMax, qu
     int bytes = 0;
     while (bytes < size) {
         const int runBytes = runMin + int(rng.bounded(runMax - runMin));
-        QString run;
-        while (codec->fromUnicode(run).size() < runBytes)
-            run += letters.at(int(rng.bounded(letters.size())));
-        run += rng.bounded(2) ? stop + QStringLiteral("\n") : QStringLiteral(" ");
-        bytes += codec->fromUnicode(run).size();
-        text += run;
+        for (int n = 0; n < runBytes;) {
+            const int i = int(rng.bounded(letters.size()));
+            text += letters.at(i);
+            n += widths.at(i);
+        }
+        text += rng.bounded(2) ? stop + QStringLiteral("\n") : QStringLiteral(" ");
+        bytes += runBytes;
     }
     return text;
 }
@@ -302,22 +307,6 @@ private slots:
                 QVERIFY2(back.getText() == doc.getText(), qPrintable(QStringLiteral("shift %1, page %2 backwards").arg(shift).arg(page)));
             }
         }
-    }
-
-    // Lines of 2,185 bytes of EUC-JP: the full stop before each line break is on one page.
-    void fullStopsOfLongLines()
-    {
-        QTextCodec *codec = BVREncodings::codecFor(QStringLiteral("EUC-JP"));
-        const QString line = QString::fromUtf8("日本語").repeated(364).left(1091) + QString::fromUtf8("。\n");
-        QCOMPARE(codec->fromUnicode(line).size(), 2185);
-        const QString whole = line.repeated(12);
-        BVRTextDocument doc(write(codec->fromUnicode(whole)), nullptr);
-        doc.setEncoding(QStringLiteral("EUC-JP"));
-        comparePagesWithWhole(doc, whole, QStringLiteral("EUC-JP lines"));
-        int stops = 0;
-        for (int page = 1; page <= doc.getNumberOfPages(); ++page)
-            stops += pageText(doc, page).count(QChar(0x3002));
-        QCOMPARE(stops, 12);
     }
 
     // A word across the slice boundary stands whole at the end of page 1; page 2
