@@ -10,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    bvrSkipUnusedOpenGL();
     QApplication app(argc, argv);
     // Caught from here on and acted on once the window is up, so that the session is
     // saved when the reader is ended by a signal.
