@@ -125,12 +125,18 @@ bool idle(bvrMainWindow *w)
     return !w->isRenderInFlight() && !spinner(w)->isVisible() && !spinner(w)->isRunning();
 }
 
+// A key pressed on the keyboard: it reaches the window first, then the widget that
+// has the focus (or the window's own widget).
 void pressKey(Qt::Key key)
 {
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    if (!target)
-        target = QApplication::topLevelWidgets().value(0);
-    QTest::keyClick(target, key);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (qobject_cast<bvrMainWindow *>(window) && window->isVisible()) {
+            QTest::keyClick(window->windowHandle(), key);
+            return;
+        }
+    }
+    QFAIL("no window to send the key to");
 }
 
 // Releases the blocked render from another thread after a while, so that a
@@ -888,7 +894,7 @@ private slots:
         };
         QCOMPARE(scrollPoint(), start);
 
-        QTest::keyClick(w->windowHandle(), Qt::Key(key));
+        pressKey(Qt::Key(key));
         QTRY_VERIFY(idle(w.get()));
         QCOMPARE(w->getCurrentPage(), page);
         if (page == 2)
