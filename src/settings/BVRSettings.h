@@ -50,6 +50,8 @@ public:
 
 private:
     void storeGlobal(const QString &key, const QVariant &value);
+    // Whether a top-level group of that name holds anything.
+    bool hasGroup(const QString &group);
     void readSession(const QString &group, BVRSession *session);
     void writeSessionGroup(const BVRSession &session);
     void migrateOldSettings();
