@@ -34,6 +34,8 @@ private:
     // The file's first bytes, kept from the open so that a UTF-16 or UTF-32 byte-order
     // mark decides the byte order of every page, not only of the first.
     QByteArray leadingBytes;
+    // The file could be opened for reading when the document was made.
+    bool readable = false;
 };
 
 #endif // BVRTEXTDOCUMENT_H
