@@ -12,4 +12,9 @@ extern QString g_startupFile;
 // first remaining argument made absolute, or empty when there is none.
 QString bvrStartupFileFromArguments(const QStringList &arguments);
 
+// The reader's whole run, as main makes it: the application, the splash screen while
+// the main window is built, the window full screen and the event loop. Returns the
+// process's exit code.
+int bvrRunReader(int &argc, char **argv);
+
 #endif // BVRSTARTUP_H

@@ -263,6 +263,12 @@ void BVRSettings::saveSession(const BVRSession *session)
     writeSessionGroup(*session);
 }
 
+void BVRSettings::forgetLastSession()
+{
+    remove(QStringLiteral("Global/last-session"));
+    sync();
+}
+
 void BVRSettings::migrateOldSettings()
 {
     const QString oldGroup = QStringLiteral("LastSession");

@@ -40,6 +40,8 @@ public:
     BVRSession getSessionForFile(const QString &path);
     BVRSession getLastSession();
     void saveSession(const BVRSession *session);
+    // No document is reopened at the next start; every stored session stays.
+    void forgetLastSession();
 
     static QString getVersion();
     static QStringList getSupportedEncodings();
