@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QSplashScreen>
+#include <QtGlobal>
 
 QString g_startupFile;
 
@@ -22,6 +23,7 @@ QString bvrStartupFileFromArguments(const QStringList &arguments)
 
 int bvrRunReader(int &argc, char **argv)
 {
+    bvrSkipUnusedOpenGL();
     QApplication app(argc, argv);
     // arguments() holds what Qt left after taking its own options, decoded as the
     // system decodes file names.
@@ -51,4 +53,10 @@ int bvrRunReader(int &argc, char **argv)
     if (window.isHidden())
         return 0;
     return app.exec();
+}
+
+void bvrSkipUnusedOpenGL()
+{
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
