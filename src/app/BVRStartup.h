@@ -16,6 +16,7 @@ QString bvrStartupFileFromArguments(const QStringList &arguments);
 // the main window is built, the window full screen and the event loop. Returns the
 // process's exit code.
 int bvrRunReader(int &argc, char **argv);
+
 // Keeps Qt from loading an OpenGL integration (and the GL driver stack behind it) that
 // a widget program never uses, unless the user chose one. Call before the application
 // object exists.
