@@ -439,6 +439,16 @@ void TestDjVuDocument::hostileTextContained()
     QVERIFY(!text.read(1, &read));
     QCOMPARE(read, QStringLiteral("unchanged"));
 
+    // The document shows the page without text and goes on working.
+    BVRDjVuDocument doc(out.fileName());
+    QVERIFY(doc.isValid());
+    doc.setTextOnly(true);
+    doc.renderPage(1);
+    QCOMPARE(doc.getText(), noTextData());
+    doc.setTextOnly(false);
+    doc.renderPage(1);
+    QVERIFY(!doc.getCurrentPage().isNull());
+
     BVRDjVuPageText good(file("bundled.djvu"));
     QVERIFY(good.read(1, &read));
     QCOMPARE(read, QStringLiteral("Hello wide\nworld.\nNext line."));
