@@ -64,9 +64,7 @@ bool TestProcess::runReader(const QStringList &arguments, bool closeWhenRunning,
 
 void TestProcess::hostileTextDoesNotEndTheReader_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("null dereference in the decoder") << HostileDjVu::nullDereference();
-    QTest::newRow("zones nested 60,000 deep") << HostileDjVu::deeplyNested();
+    HostileDjVu::addRows();
 }
 
 // In text mode the first page's text is read while the window is built; the library

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <QtTest>
 
 namespace HostileDjVu {
 
@@ -77,6 +78,14 @@ inline QByteArray nullDereference()
     return QByteArray::fromBase64(
         "QVQmVEZPUk0AAAB8REpWVUlORk8AAAAKACgAGBgAZAAWAVNqYnoAAAAHg2m1XYakRwBUWFR6AAAATv//UP////////8AAP///wb/"
         "//////////8UVNrFUHva/TiDD61W029jIWcdTxK9buD+G83cDcID/rNSuI0uV/371fYekhoj7G2367NFBw==");
+}
+
+// The rows of a data-driven test over both files: a column "bytes" with the file.
+inline void addRows()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("null dereference in the decoder") << nullDereference();
+    QTest::newRow("zones nested 60,000 deep") << deeplyNested();
 }
 
 } // namespace HostileDjVu

@@ -417,9 +417,7 @@ void TestDjVuDocument::deepZonesWalkedWithoutRecursion()
 
 void TestDjVuDocument::hostileTextContained_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("null dereference in the decoder") << HostileDjVu::nullDereference();
-    QTest::newRow("zones nested 60,000 deep") << HostileDjVu::deeplyNested();
+    HostileDjVu::addRows();
 }
 
 // The library crashes on these files' hidden text; the helper that reads it does, the

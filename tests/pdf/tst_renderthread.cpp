@@ -99,7 +99,6 @@ void TestRenderThread::startWhileRunningIsDropped()
     thread.start();
     QVERIFY(doc.entered.tryAcquire(1, 5000));
     QVERIFY(thread.isRunning());
-    thread.setPage(2);
     thread.start(); // dropped: a render is in progress
     doc.proceed.release();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
@@ -188,7 +187,6 @@ void TestRenderThread::rendersPdfPage()
     QCOMPARE(doc.getCurrentPage().size(), QSize(300, 400));
 
     doc.setTextOnly(true);
-    thread.setPage(2);
     thread.start();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
     QVERIFY(doc.getText().contains(QLatin1String("rendered in the background")));
