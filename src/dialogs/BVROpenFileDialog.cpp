@@ -1,0 +1,91 @@
+#include "BVROpenFileDialog.h"
+
+#include "BVRDirModel.h"
+#include "BVRKineticScroller.h"
+#include "BVRLanguage.h"
+#include "ui_BVROpenFileDialog.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QStyleOption>
+
+BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
+    : QWidget(parent), ui(new Ui::BVROpenFileDialog)
+{
+    const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
+    ui->setupUi(this);
+    model = new BVRDirModel(this);
+    model->setPath(QDir::homePath());
+
+    connect(ui->treeView, &QAbstractItemView::clicked, this, &BVROpenFileDialog::onItemClicked);
+    connect(model, &BVRDirModel::currentPathChanged, this, &BVROpenFileDialog::onDirChanged);
+    connect(model, &BVRDirModel::fileSelected, this, &BVROpenFileDialog::onFileSelected);
+
+    ui->treeView->setIconSize(QSize(24, 24));
+    ui->treeView->setRootIsDecorated(false);
+    // Every row is one line under the same minimum height; the view then need not
+    // measure each row of a large folder to size its scroll range.
+    ui->treeView->setUniformRowHeights(true);
+    ui->treeView->setModel(model);
+    ui->pathLabel->setText(model->getAbsolutePath());
+    ui->cancelButton->setText(languageData->text(BVRTextId::Cancel));
+}
+
+BVROpenFileDialog::~BVROpenFileDialog()
+{
+    delete ui;
+}
+
+void BVROpenFileDialog::setPath(const QString &path)
+{
+    model->setPath(path);
+}
+
+void BVROpenFileDialog::setNameFilters(const QStringList &filters)
+{
+    model->setNameFilters(filters);
+}
+
+void BVROpenFileDialog::exec()
+{
+    setVisible(true);
+    loop.exec();
+    close();
+}
+
+QString BVROpenFileDialog::getSelectedFile() const
+{
+    return model->getSelectedFile();
+}
+
+void BVROpenFileDialog::onItemClicked(const QModelIndex &index)
+{
+    model->activate(index);
+}
+
+void BVROpenFileDialog::onFileSelected()
+{
+    loop.quit();
+}
+
+void BVROpenFileDialog::onDirChanged(const QString &dir)
+{
+    ui->pathLabel->setText(dir);
+    // A new folder starts at its top, even when the last one was flicked far down.
+    ui->treeView->getKineticScroller()->stopScrolling();
+    ui->treeView->scrollToTop();
+}
+
+void BVROpenFileDialog::on_cancelButton_clicked()
+{
+    loop.quit();
+}
+
+void BVROpenFileDialog::paintEvent(QPaintEvent *)
+{
+    // A plain QWidget subclass paints its style-sheet background only this way.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
