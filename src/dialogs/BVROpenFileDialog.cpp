@@ -5,8 +5,11 @@
 #include "BVRLanguage.h"
 #include "ui_BVROpenFileDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QStyleOption>
 
 BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
@@ -88,4 +91,20 @@ void BVROpenFileDialog::paintEvent(QPaintEvent *)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void BVROpenFileDialog::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The list's wide side margins suit a landscape screen; on a portrait one they
+    // would leave names a few letters wide, so the style sheet narrows them there.
+    const bool portrait = event->size().height() > event->size().width();
+    if (ui->treeView->property("portrait").toBool() != portrait) {
+        ui->treeView->setProperty("portrait", portrait);
+        ui->treeView->style()->unpolish(ui->treeView);
+        ui->treeView->style()->polish(ui->treeView);
+        // The view places its viewport inside the new margins on a style change.
+        QEvent styleChange(QEvent::StyleChange);
+        QCoreApplication::sendEvent(ui->treeView, &styleChange);
+    }
 }
