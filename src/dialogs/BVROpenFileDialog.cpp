@@ -3,6 +3,7 @@
 #include "BVRDirModel.h"
 #include "BVRKineticScroller.h"
 #include "BVRLanguage.h"
+#include "BVRStyleSheet.h"
 #include "ui_BVROpenFileDialog.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,9 @@ BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
     : QWidget(parent), ui(new Ui::BVROpenFileDialog)
 {
     const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
+    // Before the form is built: the list's scroll bars take the sheet's rules only
+    // when it is there as they are made.
+    BVRStyleSheet::apply(this);
     ui->setupUi(this);
     model = new BVRDirModel(this);
     model->setPath(QDir::homePath());
