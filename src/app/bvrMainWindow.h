@@ -81,6 +81,7 @@ public slots:
     void handleDoubleClick(QPoint pos);
 
 private slots:
+    void onOpenButtonClicked();
     void onZoomOutButtonClicked();
     void onZoomInButtonClicked();
     void showPageSelectDialog();
