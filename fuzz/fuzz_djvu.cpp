@@ -3,10 +3,10 @@
 //   build-fuzz/fuzz/fuzz_djvu -rss_limit_mb=4096 -timeout=30 corpus-djvu fuzz/seeds/djvu
 
 #include "BVRDjVuDocument.h"
+#include "FuzzFileInput.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -26,11 +26,7 @@ quint64 inputCount = 0;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_djvu";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    fuzzStartGui();
     static QTemporaryDir dir;
     static QDir folder(dir.path());
     inputDir = &folder;
