@@ -1,6 +1,5 @@
 // Opens the input as a DjVu file, renders page 1 at a small zoom and extracts its text.
-// Seeds: fuzz/seeds/djvu/ (make_seeds.sh). Run:
-//   build-fuzz/fuzz/fuzz_djvu -rss_limit_mb=4096 -timeout=30 corpus-djvu fuzz/seeds/djvu
+// Seeds: fuzz/seeds/djvu/ (make_seeds.sh). Run: fuzz/run.sh build-fuzz fuzz_djvu 600
 
 #include "BVRDjVuDocument.h"
 #include "FuzzFileInput.h"
