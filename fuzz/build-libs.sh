@@ -51,7 +51,10 @@ fetch() {
     find "$src/$1" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -gline-tables-only"
+# Undefined behaviour in the libraries is reported but not fatal: their decoders shift
+# negative values all the time (DjVuLibre's wavelets on every seed), and stopping there
+# would keep such inputs out of the corpus and the code behind them unexplored.
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -O1 -gline-tables-only"
 export CC=clang CXX=clang++ CFLAGS="$flags" CXXFLAGS="$flags" LDFLAGS="-fsanitize=address,undefined"
 # Programs the builds run (configure checks) would otherwise fail on their leaks.
 export ASAN_OPTIONS=detect_leaks=0
