@@ -103,5 +103,5 @@ echo "== fuzz targets"
 unset CC CFLAGS CXXFLAGS LDFLAGS
 cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBVR_FUZZ=ON \
     -DBVR_FUZZ_LIBS="$prefix" -DBVR_TESTS=OFF -DBVR_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$work/build" -j"$jobs"
+cmake --build "$work/build" -j"$jobs" --target fuzzers
 echo "Fuzz targets in $work/build/fuzz (run them with fuzz/run.sh)"
