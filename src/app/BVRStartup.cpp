@@ -2,6 +2,7 @@
 
 #include "BVRLanguage.h"
 #include "BVRProxyStyle.h"
+#include "BVRQuitSignals.h"
 #include "BVRScreen.h"
 #include "bvrMainWindow.h"
 
@@ -25,6 +26,9 @@ int bvrRunReader(int &argc, char **argv)
 {
     bvrSkipUnusedOpenGL();
     QApplication app(argc, argv);
+    // Caught from here on and acted on once the window is up, so that the session is
+    // saved when the reader is ended by a signal.
+    BVRQuitSignals quitSignals;
     // arguments() holds what Qt left after taking its own options, decoded as the
     // system decodes file names.
     g_startupFile = bvrStartupFileFromArguments(QCoreApplication::arguments());
@@ -52,6 +56,8 @@ int bvrRunReader(int &argc, char **argv)
     // cannot end it.
     if (window.isHidden())
         return 0;
+    QObject::connect(&quitSignals, &BVRQuitSignals::quitRequested, &window, &QWidget::close);
+    quitSignals.listen();
     return app.exec();
 }
 

@@ -81,6 +81,7 @@ public slots:
     void handleDoubleClick(QPoint pos);
 
 private slots:
+    void onOpenButtonClicked();
     void onZoomOutButtonClicked();
     void onZoomInButtonClicked();
     void showPageSelectDialog();
@@ -130,6 +131,7 @@ private:
 
     // bvrMainWindow_zoom.cpp
     void pageToWidthSync();
+    int fitWidth() const;
     void zoomByButton(bool in);
 
     // bvrMainWindow_modes.cpp

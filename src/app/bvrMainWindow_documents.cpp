@@ -8,6 +8,7 @@
 #include "BVRDocumentFactory.h"
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
+#include "BVROpenFileDialog.h"
 #include "BVRPrompt.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
@@ -77,6 +78,28 @@ void bvrMainWindow::resizeToSession(const BVRSession &session)
         resize(size);
 }
 
+void bvrMainWindow::onOpenButtonClicked()
+{
+    stopKineticScrolling();
+    QString startFolder;
+    {
+        BVRSettings settings;
+        startFolder = settings.getLastOpenDir();
+    }
+    auto *dialog = new BVROpenFileDialog(this);
+    dialog->setWindowTitle(languageData->text(BVRTextId::OpenFileTitle));
+    dialog->setPath(startFolder);
+    dialog->setNameFilters({ QStringLiteral("*.pdf"), QStringLiteral("*.djvu"), QStringLiteral("*.tif"),
+                             QStringLiteral("*.tiff"), QStringLiteral("*.txt") });
+    dialog->resize(size());
+    dialog->exec();
+    const QString path = dialog->getSelectedFile();
+    delete dialog;
+    // A null path: the browser was cancelled.
+    if (!path.isNull())
+        openDocument(path);
+}
+
 void bvrMainWindow::openDocument(const QString &chosenPath)
 {
     if (chosenPath.isEmpty())
@@ -116,6 +139,12 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
 
     const BVRDocumentFactory::Kind kind = BVRDocumentFactory::kindOf(path);
     if (kind == BVRDocumentFactory::Unsupported) {
+        // The browser lists only what opens; a start-up file of another kind (or a
+        // folder) is named by the user, who is told that it did not open.
+        if (atStartup) {
+            failOpen(BVRAbstractDocument::OpenError);
+            return;
+        }
         if (viewMode != ViewModeNone)
             setViewMode(ViewModeNone);
         updateNavigationButtons();
@@ -175,7 +204,7 @@ bool bvrMainWindow::applySession(const BVRSession &session)
     // The settings read only a finite quarter turn from -270 to 270 from the file.
     document->setRotation(static_cast<int>(session.angle));
     if (session.fitToWidth)
-        document->zoomToWidth(width());
+        document->zoomToWidth(fitWidth());
     else
         document->setZoom(session.zoomGraphic);
 
@@ -193,18 +222,18 @@ bool bvrMainWindow::applySession(const BVRSession &session)
 void bvrMainWindow::failOpen(int error)
 {
     // The document goes before the message: while the box waits, nothing may
-    // reach a document that failed to open.
+    // reach a document that failed to open. The start screen follows the box.
     delete document;
     document = nullptr;
     currentPage = 0;
     pageCount = 0;
+    showInfoMessage(languageData->text(error == BVRAbstractDocument::EncryptedError
+                                           ? BVRTextId::ErrorEncrypted
+                                           : BVRTextId::ErrorOpen));
     if (viewMode != ViewModeNone)
         setViewMode(ViewModeNone);
     updateNavigationButtons();
     updateZoomButtons();
-    showInfoMessage(languageData->text(error == BVRAbstractDocument::EncryptedError
-                                           ? BVRTextId::ErrorEncrypted
-                                           : BVRTextId::ErrorOpen));
 }
 
 void bvrMainWindow::showInfoMessage(const QString &text)

@@ -187,6 +187,7 @@ void TestRenderThread::rendersPdfPage()
     QCOMPARE(doc.getCurrentPage().size(), QSize(300, 400));
 
     doc.setTextOnly(true);
+    thread.setPage(2);
     thread.start();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
     QVERIFY(doc.getText().contains(QLatin1String("rendered in the background")));
