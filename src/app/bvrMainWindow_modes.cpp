@@ -13,6 +13,7 @@
 #include "ResourceSet.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -119,16 +120,7 @@ bool bvrMainWindow::eventFilter(QObject *watched, QEvent *event)
         resourceSet->release();
         break;
     case QEvent::MouseButtonPress:
-        if (ignoreNextPress) {
-            ignoreNextPress = false;
-            return false;
-        }
-        if (watched == imageContainer || watched == textEdit->viewport()) {
-            if (fullscreenMode && !fullscreenToggleButton->isVisible()) {
-                toggleFullscreenMode();
-                ignoreNextPress = true;
-            }
-        }
+        handlePress(watched, static_cast<QMouseEvent *>(event));
         return false;
     case QEvent::KeyPress:
         if (viewMode != ViewModeNone)
