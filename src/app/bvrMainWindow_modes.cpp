@@ -1,6 +1,7 @@
 // The main window: which page view shows (image, text, start screen), inverted
 // colours, full screen with its restore button, and the event filter that sees
-// every event of the program (volume keys, arrow keys, presses on the page).
+// every event of the program: volume and arrow keys here, presses in
+// bvrMainWindow_panels.cpp.
 
 #include "bvrMainWindow.h"
 
