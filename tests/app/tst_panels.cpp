@@ -388,7 +388,7 @@ private slots:
             DelayedRelease release(world.stats.get());
             if (command == QLatin1String("zoomTo")) {
                 auto ran = whenOpen<BVRInputDialog>(w.get(), [&](BVRInputDialog *dialog) {
-                    QTest::keyClick(dialog->windowHandle(), Qt::Key_VolumeDown); // the next page starts rendering
+                    QTest::keyClick(w->windowHandle(), Qt::Key_VolumeDown); // the next page starts rendering
                     QTRY_VERIFY(world.stats->rendering);
                     child<QLineEdit>(dialog, "inputEdit")->setText(QStringLiteral("200"));
                     child<QPushButton>(dialog, "okButton")->click();
