@@ -20,6 +20,8 @@ QToolButton *makeButton(QWidget *parent, const char *name, const char *icon, con
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     button->setMinimumHeight(64);
+    // A tap must not leave the keyboard with the button: keys are the page's.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -140,6 +140,7 @@ private:
 
     // bvrMainWindow_zoom.cpp
     void pageToWidthSync();
+    int fitWidth() const;
     void zoomByButton(bool in);
     void rotatePage(bool right);
 

@@ -9,6 +9,7 @@
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
 #include "BVRPrompt.h"
+#include "BVRScreen.h"
 #include "BVRTextEdit.h"
 
 #include <QLabel>
@@ -133,7 +134,7 @@ void bvrMainWindow::pageToWidth()
     if (!document)
         return;
     finishRenderInFlight();
-    document->zoomToWidth(width());
+    document->zoomToWidth(fitWidth());
     updatePage();
 }
 
@@ -141,6 +142,13 @@ void bvrMainWindow::pageToWidthSync()
 {
     if (!document)
         return;
-    document->zoomToWidth(width());
+    document->zoomToWidth(fitWidth());
     updatePageSync();
+}
+
+// The width a page is fitted to. While the window is built it still has the size of
+// its form or of a stored session; it is first shown over the whole screen.
+int bvrMainWindow::fitWidth() const
+{
+    return isVisible() ? width() : BVRScreen::size().width();
 }
