@@ -130,6 +130,7 @@ void bvrMainWindow::createBars()
 
     connect(prevButton, &QPushButton::clicked, this, &bvrMainWindow::onPrevButtonClicked);
     connect(nextButton, &QPushButton::clicked, this, &bvrMainWindow::onNextButtonClicked);
+    connect(openButton, &QPushButton::clicked, this, &bvrMainWindow::onOpenButtonClicked);
     connect(zoomInButton, &QPushButton::clicked, this, &bvrMainWindow::onZoomInButtonClicked);
     connect(zoomOutButton, &QPushButton::clicked, this, &bvrMainWindow::onZoomOutButtonClicked);
     connect(advancedButton, &QPushButton::clicked, this, &bvrMainWindow::onAdvancedButtonClicked);

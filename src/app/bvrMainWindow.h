@@ -88,6 +88,7 @@ public slots:
     void rotatePageRight();
 
 private slots:
+    void onOpenButtonClicked();
     void onAdvancedButtonClicked();
     void onZoomOutButtonClicked();
     void onZoomInButtonClicked();

@@ -78,7 +78,8 @@ void tst_Resources::styleSheetLoads_data()
     QTest::addColumn<QString>("name");
     const char *const names[] = {
         "bvrMainWindow", "BVRAnimationLabel", "BVRDocumentMenu", "BVRInfoMessageBox",
-        "BVRInputDialog", "BVROverlayBars", "BVRToolFrame", "textview-inverted", "textview-normal",
+        "BVRInputDialog", "BVROpenFileDialog", "BVROverlayBars", "BVRToolFrame",
+        "textview-inverted", "textview-normal",
     };
     for (const char *name : names)
         QTest::newRow(name) << QString::fromLatin1(name);
