@@ -1,12 +1,12 @@
-// Opens the input as a DjVu file, renders page 1 at a small zoom and extracts its text.
-// Seeds: fuzz/seeds/djvu/ (make_seeds.sh). Run:
-//   build-fuzz/fuzz/fuzz_djvu -rss_limit_mb=4096 -timeout=30 corpus-djvu fuzz/seeds/djvu
+// Opens the input as a DjVu file, renders page 1 at a small zoom and reads its hidden text.
+// Seeds: fuzz/seeds/djvu/ (make_seeds.sh). Run: fuzz/run.sh build-fuzz fuzz_djvu 600
 
 #include "BVRDjVuDocument.h"
+#include "BVRDjVuPageText.h"
+#include "FuzzFileInput.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -26,11 +26,7 @@ quint64 inputCount = 0;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_djvu";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    fuzzStartGui();
     static QTemporaryDir dir;
     static QDir folder(dir.path());
     inputDir = &folder;
@@ -54,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     document.setZoom(25);
     document.renderPage(1);
     document.getCurrentPage();
-    document.setTextOnly(true);
-    document.renderPage(1);
-    document.getText();
+    // The reader reads hidden text in a helper process; here it is read in this one,
+    // so that the library's text decoder is what gets fuzzed.
+    QString text;
+    BVRDjVuPageText::readHere(inputPath, 1, &text);
     return 0;
 }

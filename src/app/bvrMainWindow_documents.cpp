@@ -8,9 +8,11 @@
 #include "BVRDocumentFactory.h"
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
+#include "BVROpenFileDialog.h"
 #include "BVRPrompt.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
+#include "BVRStartupGuard.h"
 #include "BVRStartup.h"
 #include "BVRTextEdit.h"
 
@@ -25,7 +27,13 @@ constexpr int kPasswordDelayMs = 100;
 void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastSession,
                                   bool lastSessionUsable)
 {
+    // The document being opened is marked until its first page is shown, so that a
+    // crash on the way does not repeat at every start: the last session's document
+    // whose opening never finished is not opened again by itself.
+    const QString unfinished = BVRStartupGuard::takeUnfinished();
     if (!g_startupFile.isEmpty()) {
+        startupGuarded = true;
+        BVRStartupGuard::begin(g_startupFile);
         const BVRSession session = settings.getSessionForFile(g_startupFile);
         loadDocument(g_startupFile, session, true);
         if (document && document->isValid() && !passwordPending) {
@@ -35,7 +43,11 @@ void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastS
             scrollPoint = QPoint(0, 0);
             updatePageSync();
         }
+    } else if (lastSessionUsable && lastSession.file == unfinished) {
+        settings.forgetLastSession();
     } else if (lastSessionUsable) {
+        startupGuarded = true;
+        BVRStartupGuard::begin(lastSession.file);
         resizeToSession(lastSession);
         loadDocument(lastSession.file, lastSession, true);
         if (!passwordPending) {
@@ -45,8 +57,18 @@ void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastS
                 updatePageSync();
         }
     }
+    if (!passwordPending)
+        endStartupGuard();
     if (viewMode == ViewModeNone)
         resize(BVRScreen::size());
+}
+
+void bvrMainWindow::endStartupGuard()
+{
+    if (!startupGuarded)
+        return;
+    startupGuarded = false;
+    BVRStartupGuard::end();
 }
 
 void bvrMainWindow::resizeToSession(const BVRSession &session)
@@ -54,6 +76,28 @@ void bvrMainWindow::resizeToSession(const BVRSession &session)
     const QSize size = session.windowSizeWithin(BVRScreen::size());
     if (!size.isEmpty())
         resize(size);
+}
+
+void bvrMainWindow::onOpenButtonClicked()
+{
+    stopKineticScrolling();
+    QString startFolder;
+    {
+        BVRSettings settings;
+        startFolder = settings.getLastOpenDir();
+    }
+    auto *dialog = new BVROpenFileDialog(this);
+    dialog->setWindowTitle(languageData->text(BVRTextId::OpenFileTitle));
+    dialog->setPath(startFolder);
+    dialog->setNameFilters({ QStringLiteral("*.pdf"), QStringLiteral("*.djvu"), QStringLiteral("*.tif"),
+                             QStringLiteral("*.tiff"), QStringLiteral("*.txt") });
+    dialog->resize(size());
+    dialog->exec();
+    const QString path = dialog->getSelectedFile();
+    delete dialog;
+    // A null path: the browser was cancelled.
+    if (!path.isNull())
+        openDocument(path);
 }
 
 void bvrMainWindow::openDocument(const QString &chosenPath)
@@ -227,6 +271,9 @@ void bvrMainWindow::timerEvent(QTimerEvent *event)
         scrollPoint = QPoint(0, 0);
     }
     gotoPage(currentPage, scrollPoint);
+    // Without a render to wait for, the opening has ended here.
+    if (!renderInFlight)
+        endStartupGuard();
 }
 
 void bvrMainWindow::saveSession()
