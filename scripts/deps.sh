@@ -1,12 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages named in the given lists that are not installed yet.
-# Usage: scripts/deps.sh build|test|run ...
+# Usage: scripts/deps.sh build|test|run|bench ...
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 
 build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev fonts-dejavu-core"
 test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev"
 run_pkgs="libqt5gui5"
+# The benchmarks that run a real window (bench/startup, bench/view --look) and their rival.
+bench_pkgs="xvfb zathura zathura-pdf-poppler time python3 imagemagick"
 
 want=""
 for list in "$@"; do
@@ -14,6 +16,7 @@ for list in "$@"; do
         build) want="$want $build_pkgs" ;;
         test) want="$want $test_pkgs" ;;
         run) want="$want $run_pkgs" ;;
+        bench) want="$want $bench_pkgs" ;;
         *) echo "deps.sh: unknown list $list" >&2; exit 2 ;;
     esac
 done

@@ -3,6 +3,9 @@
 # fuzz targets build, then runs the suite again in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 # Usage: scripts/test.sh [--quick]   (--quick: the plain build only)
+# CI may have two cores, so each pass builds only what it uses, with line tables in
+# place of full debug information (enough for sanitizer and crash backtraces, and it
+# compiles and links in about two thirds of the time).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" build test
@@ -10,16 +13,19 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 echo "== plain build"
-"$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 (cd "$root/build-test" && ctest --output-on-failure -j"$jobs")
 
 [ "$1" = "--quick" ] && exit 0
 
 echo "== fuzz targets (build only)"
-"$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Debug -DBVR_FUZZ=ON -DBVR_TESTS=OFF \
-    -DBVR_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+BVR_BUILD_TARGET=fuzzers "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBVR_FUZZ=ON -DBVR_TESTS=OFF -DBVR_BENCH=OFF \
+    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 
 echo "== sanitizer build"
-"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DBVR_SANITIZE=ON -DBVR_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DBVR_SANITIZE=ON -DBVR_BENCH=OFF
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs")

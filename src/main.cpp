@@ -9,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    bvrSkipUnusedOpenGL();
     QApplication app(argc, argv);
     // arguments() holds what Qt left after taking its own options, decoded as the
     // system decodes file names.

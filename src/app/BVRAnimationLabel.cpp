@@ -1,5 +1,7 @@
 #include "BVRAnimationLabel.h"
 
+#include "BVRStyleSheet.h"
+
 #include <QPainter>
 #include <QPixmap>
 #include <QTimerEvent>
@@ -8,9 +10,7 @@ BVRAnimationLabel::BVRAnimationLabel(QWidget *parent)
     : QLabel(parent)
 {
     loadFrames();
-    // The window's sheet gives every label a dark background; the spinner must let
-    // the page show through around its frame.
-    setStyleSheet(QStringLiteral("QLabel {background-color: transparent;}"));
+    BVRStyleSheet::apply(this);
 }
 
 BVRAnimationLabel::~BVRAnimationLabel()

@@ -1,6 +1,7 @@
 #include "BVRStartup.h"
 
 #include <QFileInfo>
+#include <QtGlobal>
 
 QString g_startupFile;
 
@@ -11,4 +12,10 @@ QString bvrStartupFileFromArguments(const QStringList &arguments)
     // The path becomes the session key and the last-session file, so it must not
     // depend on the folder the program was started from.
     return QFileInfo(arguments.at(1)).absoluteFilePath();
+}
+
+void bvrSkipUnusedOpenGL()
+{
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 }

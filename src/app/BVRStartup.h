@@ -12,4 +12,9 @@ extern QString g_startupFile;
 // first remaining argument made absolute, or empty when there is none.
 QString bvrStartupFileFromArguments(const QStringList &arguments);
 
+// Keeps Qt from loading an OpenGL integration (and the GL driver stack behind it) that
+// a widget program never uses, unless the user chose one. Call before the application
+// object exists.
+void bvrSkipUnusedOpenGL();
+
 #endif // BVRSTARTUP_H

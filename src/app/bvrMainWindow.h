@@ -9,6 +9,7 @@
 
 class BVRAbstractDocument;
 class BVRAnimationLabel;
+class BVRDeferredMessage;
 class BVRImageContainer;
 struct BVRLanguageData;
 class BVRRenderThread;
@@ -36,6 +37,13 @@ class BVRMainWindow;
 // are ignored during a render; anything that must change the document (opening
 // another one, closing the window, a command that arrives from behind a dialog)
 // first lets the render in flight finish and handles its result.
+//
+// The implementation is split by concern:
+//   bvrMainWindow.cpp            construction, layout, orientation
+//   bvrMainWindow_render.cpp     the render cycle and page navigation
+//   bvrMainWindow_documents.cpp  opening documents, sessions, closing
+//   bvrMainWindow_zoom.cpp       zoom, rotation and fit-to-width
+//   bvrMainWindow_modes.cpp      view modes, colours, full screen, the event filter
 class bvrMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -43,8 +51,6 @@ class bvrMainWindow : public QMainWindow
 public:
     enum ViewMode { ViewModeImage = 0, ViewModeText = 1, ViewModeNone = 2 };
     enum OrientationMode { OrientationLockPortrait = 0, OrientationLockLandscape = 1, OrientationAuto = 2 };
-
-    static constexpr int BarHeight = 48;
 
     explicit bvrMainWindow(QWidget *parent = nullptr);
     ~bvrMainWindow() override;
@@ -90,29 +96,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // bvrMainWindow.cpp
     void createBars();
-    void openAtStartup(BVRSettings &settings, const BVRSession &lastSession, bool lastSessionUsable);
-    void loadDocument(const QString &path, const BVRSession &session, bool atStartup);
-    bool applySession(const BVRSession &session);
-    void failOpen(int error);
-    void saveSession();
-    void showInfoMessage(const QString &text);
-    void resizeToSession(const QSize &size);
-
-    void gotoPage(int page, const QPoint &scrollPoint);
-    void updatePageSync();
-    void finishRenderInFlight();
-    void showRenderResult();
-    void updateNavigationButtons();
-    QPoint getPageChangeScrollPoint() const;
-    void pageToWidthSync();
-    void zoomByButton(bool in);
-
-    void setViewMode(ViewMode mode);
-    void restorePreferredViewMode(const BVRSettings &settings);
-    void setInvertedColors(bool inverted, bool rerender);
-    void stopKineticScrolling();
-
+    void createFullscreenButton();
+    void connectPageViews();
     void setBarsVisible(bool visible);
     void layoutPageView();
     void layoutTopBar();
@@ -120,6 +107,36 @@ private:
     void layoutFullscreenButton();
     void setOrientation(OrientationMode mode);
     void lockOrientation();
+
+    // bvrMainWindow_documents.cpp
+    void openAtStartup(BVRSettings &settings, const BVRSession &lastSession, bool lastSessionUsable);
+    void loadDocument(const QString &path, const BVRSession &session, bool atStartup);
+    bool applySession(const BVRSession &session);
+    void failOpen(int error);
+    void saveSession();
+    void showInfoMessage(const QString &text);
+    void resizeToSession(const BVRSession &session);
+
+    // bvrMainWindow_render.cpp
+    void gotoPage(int page, const QPoint &scrollPoint);
+    void updatePageSync();
+    void finishRenderInFlight();
+    void showRenderResult();
+    void freezeIntoPreview(QWidget *view);
+    void updateNavigationButtons();
+    QPoint getPageChangeScrollPoint() const;
+
+    // bvrMainWindow_zoom.cpp
+    void pageToWidthSync();
+    void zoomByButton(bool in);
+
+    // bvrMainWindow_modes.cpp
+    void setViewMode(ViewMode mode);
+    void restorePreferredViewMode(const BVRSettings &settings);
+    void setInvertedColors(bool inverted, bool rerender);
+    void applyBackgroundColor();
+    void stopKineticScrolling();
+    void handleKey(int key);
 
     ResourcePolicy::ResourceSet *resourceSet = nullptr;
     Ui::BVRMainWindow *ui = nullptr;
@@ -133,7 +150,6 @@ private:
     QLabel *pageLabel = nullptr;
     QLabel *zoomLabel = nullptr;
     ViewMode viewMode = ViewModeNone;
-    ViewMode pendingViewMode = ViewModeNone;
     BVRAbstractDocument *document = nullptr;
     BVRRenderThread *renderThread = nullptr;
     BVRAnimationLabel *animationLabel = nullptr;
@@ -149,15 +165,11 @@ private:
     bool fullscreenMode = false;
     bool invertedColors = false;
     bool textDocument = false;
-    bool pendingModeSwitch = false;
     bool ignoreNextPress = false;
     bool passwordPending = false;
 
-    // Set while the constructor runs: a message box met then waits for the event
-    // loop, like the start-up password prompt, instead of hiding behind the splash.
-    bool constructing = true;
-    QString deferredMessage;
-    int messageTimerId = -1;
+    // Messages met while the window is being built wait until it can be seen.
+    BVRDeferredMessage *messages = nullptr;
 
     // The render bookkeeping: renders started by the GUI thread and renderDone
     // signals emitted by the render thread, so that a late or stray signal is

@@ -37,9 +37,6 @@ public:
     // Sets the bars' values (each clamps to its range).
     void sync(const QPoint &position);
 
-    static const char *horizontalStyleSheet();
-    static const char *verticalStyleSheet();
-
 private:
     QWidget *owner;
     int inset;

@@ -1,3 +1,5 @@
+#include "BVRStyleSheet.h"
+
 #include <QPixmap>
 #include <QSize>
 #include <QtTest>
@@ -11,6 +13,8 @@ class tst_Resources : public QObject
 private slots:
     void imageLoads_data();
     void imageLoads();
+    void styleSheetLoads_data();
+    void styleSheetLoads();
 };
 
 void tst_Resources::imageLoads_data()
@@ -65,6 +69,27 @@ void tst_Resources::imageLoads()
     QVERIFY2(!pixmap.isNull(), qPrintable(name));
     if (size.isValid())
         QCOMPARE(pixmap.size(), size);
+}
+
+// A widget whose sheet is missing would silently lose its look: every sheet the
+// widgets ask for, by class name or by its own name, must be there.
+void tst_Resources::styleSheetLoads_data()
+{
+    QTest::addColumn<QString>("name");
+    const char *const names[] = {
+        "bvrMainWindow", "BVRAnimationLabel", "BVRInfoMessageBox", "BVRInputDialog",
+        "BVROverlayBars", "textview-inverted", "textview-normal",
+    };
+    for (const char *name : names)
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void tst_Resources::styleSheetLoads()
+{
+    QFETCH(QString, name);
+    const QString sheet = BVRStyleSheet::load(name);
+    QVERIFY2(sheet.contains(QLatin1Char('{')), qPrintable(name));
+    QCOMPARE(sheet.count(QLatin1Char('{')), sheet.count(QLatin1Char('}')));
 }
 
 QTEST_MAIN(tst_Resources)

@@ -16,6 +16,8 @@ private slots:
     void startupFileFromArguments_data();
     void startupFileFromArguments();
     void focusRectIsNeverDrawn();
+    void openGLIntegrationOffUnlessChosen_data();
+    void openGLIntegrationOffUnlessChosen();
 };
 
 void TestStartup::startupFileFromArguments_data()
@@ -53,6 +55,31 @@ void TestStartup::focusRectIsNeverDrawn()
         for (int x = 0; x < image.width(); ++x)
             QCOMPARE(image.pixel(x, y), QColor(Qt::white).rgb());
     QCOMPARE(style.styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick), 0);
+}
+
+void TestStartup::openGLIntegrationOffUnlessChosen_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("unset") << QByteArray() << QByteArray("none");
+    QTest::newRow("user's choice kept") << QByteArray("xcb_egl") << QByteArray("xcb_egl");
+}
+
+void TestStartup::openGLIntegrationOffUnlessChosen()
+{
+    QFETCH(QByteArray, before);
+    const QByteArray saved = qgetenv("QT_XCB_GL_INTEGRATION");
+    if (before.isNull())
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    else
+        qputenv("QT_XCB_GL_INTEGRATION", before);
+    bvrSkipUnusedOpenGL();
+    const QByteArray value = qgetenv("QT_XCB_GL_INTEGRATION");
+    if (saved.isNull())
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    else
+        qputenv("QT_XCB_GL_INTEGRATION", saved);
+    QTEST(value, "after");
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,267 @@
+// The main window: opening documents (at start-up, from the open command, after
+// the deferred password prompt), their sessions, and closing.
+
+#include "bvrMainWindow.h"
+
+#include "BVRAbstractDocument.h"
+#include "BVRDeferredMessage.h"
+#include "BVRDocumentFactory.h"
+#include "BVRImageContainer.h"
+#include "BVRLanguage.h"
+#include "BVRPrompt.h"
+#include "BVRScreen.h"
+#include "BVRSettings.h"
+#include "BVRStartup.h"
+#include "BVRTextEdit.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QTimerEvent>
+
+namespace {
+constexpr int kPasswordDelayMs = 100;
+}
+
+void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastSession,
+                                  bool lastSessionUsable)
+{
+    if (!g_startupFile.isEmpty()) {
+        const BVRSession session = settings.getSessionForFile(g_startupFile);
+        loadDocument(g_startupFile, session, true);
+        if (document && document->isValid() && !passwordPending) {
+            resizeToSession(session);
+            // A start-up file always opens at the top of its first page.
+            currentPage = 1;
+            scrollPoint = QPoint(0, 0);
+            updatePageSync();
+        }
+    } else if (lastSessionUsable) {
+        resizeToSession(lastSession);
+        loadDocument(lastSession.file, lastSession, true);
+        if (!passwordPending) {
+            if (lastSession.fitToWidth)
+                pageToWidthSync();
+            else
+                updatePageSync();
+        }
+    }
+    if (viewMode == ViewModeNone)
+        resize(BVRScreen::size());
+}
+
+void bvrMainWindow::resizeToSession(const BVRSession &session)
+{
+    const QSize size = session.windowSizeWithin(BVRScreen::size());
+    if (!size.isEmpty())
+        resize(size);
+}
+
+void bvrMainWindow::openDocument(const QString &chosenPath)
+{
+    if (chosenPath.isEmpty())
+        return;
+    const QString path = QFileInfo(chosenPath).absoluteFilePath();
+    if (document && document->getDocumentPath() == path) {
+        showInfoMessage(languageData->text(BVRTextId::FileAlreadyOpened));
+        return;
+    }
+    BVRSession session;
+    {
+        BVRSettings settings;
+        settings.setLastOpenDir(QFileInfo(path).absolutePath());
+        session = settings.getSessionForFile(path);
+    }
+    loadDocument(path, session, false);
+    gotoPage(currentPage, scrollPoint);
+}
+
+void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session, bool atStartup)
+{
+    finishRenderInFlight();
+    BVRSettings settings;
+    saveSession();
+
+    delete document;
+    document = nullptr;
+    // Nothing of the old document may steer commands that arrive while the new
+    // one asks for its password or reports its failure.
+    currentPage = 0;
+    pageCount = 0;
+
+    if (viewMode == ViewModeNone) {
+        viewMode = settings.isWordWrap() ? ViewModeText : ViewModeImage;
+        setViewMode(viewMode);
+    }
+
+    const BVRDocumentFactory::Kind kind = BVRDocumentFactory::kindOf(path);
+    if (kind == BVRDocumentFactory::Unsupported) {
+        if (viewMode != ViewModeNone)
+            setViewMode(ViewModeNone);
+        updateNavigationButtons();
+        updateZoomButtons();
+        return;
+    }
+    // Only a regular file is handed to a document: a folder or a pipe named like
+    // a document must not reach a reader that would block on it.
+    if (!QFileInfo(path).isFile()) {
+        failOpen(BVRAbstractDocument::OpenError);
+        return;
+    }
+
+    document = BVRDocumentFactory::create(kind, path, this);
+    if (kind == BVRDocumentFactory::Text) {
+        textDocument = true;
+        if (viewMode != ViewModeText)
+            setViewMode(ViewModeText);
+    } else {
+        restorePreferredViewMode(settings);
+    }
+
+    textEdit->resetZoom();
+    textEdit->clear();
+
+    document->setTextOnly(viewMode == ViewModeText);
+    document->setEncoding(settings.getTextEncoding());
+    document->setInvertedColors(invertedColors);
+
+    if (!document->isValid() && document->getLastError() == BVRAbstractDocument::EncryptedError) {
+        if (atStartup) {
+            passwordPending = true;
+            passwordTimerId = startTimer(kPasswordDelayMs);
+            return;
+        }
+        // Whatever the field holds is tried, also after Cancel.
+        document->setPassword(BVRPrompt::password(this, languageData->text(BVRTextId::EnterPassword)));
+    }
+
+    if (document->isValid() && document->getNumberOfPages() > 0) {
+        pageCount = document->getNumberOfPages();
+        if (!applySession(session)) {
+            currentPage = 1;
+            scrollPoint = QPoint(0, 0);
+        }
+        return;
+    }
+    // A document without pages has nothing to show: it fails like a broken file.
+    failOpen(document->getLastError());
+}
+
+bool bvrMainWindow::applySession(const BVRSession &session)
+{
+    if (session.file != document->getDocumentPath())
+        return false;
+    currentPage = session.pageWithin(pageCount);
+    // The settings read only a finite quarter turn from -270 to 270 from the file.
+    document->setRotation(static_cast<int>(session.angle));
+    if (session.fitToWidth)
+        document->zoomToWidth(width());
+    else
+        document->setZoom(session.zoomGraphic);
+
+    const int steps = session.textZoomSteps(document->getZoomStep(), BVRTextEdit::MinZoom, BVRTextEdit::MaxZoom);
+    if (steps > 0)
+        textEdit->zoomIn(steps);
+    else if (steps < 0)
+        textEdit->zoomOut(-steps);
+    if (viewMode == ViewModeText)
+        updateZoomButtons();
+    scrollPoint = session.position;
+    return true;
+}
+
+void bvrMainWindow::failOpen(int error)
+{
+    // The document goes before the message: while the box waits, nothing may
+    // reach a document that failed to open.
+    delete document;
+    document = nullptr;
+    currentPage = 0;
+    pageCount = 0;
+    if (viewMode != ViewModeNone)
+        setViewMode(ViewModeNone);
+    updateNavigationButtons();
+    updateZoomButtons();
+    showInfoMessage(languageData->text(error == BVRAbstractDocument::EncryptedError
+                                           ? BVRTextId::ErrorEncrypted
+                                           : BVRTextId::ErrorOpen));
+}
+
+void bvrMainWindow::showInfoMessage(const QString &text)
+{
+    messages->show(text);
+}
+
+void bvrMainWindow::timerEvent(QTimerEvent *event)
+{
+    if (!passwordPending || event->timerId() != passwordTimerId)
+        return;
+    if (BVRDeferredMessage::splashScreenShown())
+        return; // the timer fires again
+
+    QString file;
+    BVRSession session;
+    {
+        BVRSettings settings;
+        if (!g_startupFile.isEmpty()) {
+            file = g_startupFile;
+            session = settings.getSessionForFile(g_startupFile);
+        } else {
+            session = settings.getLastSession();
+            file = session.file;
+        }
+    }
+    applyBackgroundColor();
+    passwordPending = false;
+    // Killed before the prompt's loop runs, so the timer cannot fire behind it.
+    killTimer(passwordTimerId);
+    passwordTimerId = -1;
+    loadDocument(file, session, false);
+    if (document && !g_startupFile.isEmpty()) {
+        currentPage = 1;
+        scrollPoint = QPoint(0, 0);
+    }
+    gotoPage(currentPage, scrollPoint);
+}
+
+void bvrMainWindow::saveSession()
+{
+    BVRSettings settings;
+    if (!settings.isLoadLastDoc() || !document)
+        return;
+    // A document still waiting for its password (or otherwise not open) has no
+    // place worth keeping; saving it would overwrite the stored one.
+    if (!document->isValid() || currentPage < 1)
+        return;
+
+    QPoint position;
+    if (viewMode == ViewModeImage)
+        position = imageContainer->getScrollPoint();
+    else if (viewMode == ViewModeText)
+        position = textEdit->getScrollPosition();
+
+    const BVRSession session(document->getDocumentPath(), currentPage, textEdit->getZoom(),
+                             document->getZoom(), document->isZoomToWidth(), position, size(),
+                             document->getRotation());
+    settings.saveSession(&session);
+}
+
+void bvrMainWindow::closeEvent(QCloseEvent *event)
+{
+    finishRenderInFlight();
+    saveSession();
+    event->accept();
+}
+
+void bvrMainWindow::restoreScrollPosition()
+{
+    if (!document || !g_startupFile.isEmpty())
+        return;
+    BVRSettings settings;
+    const BVRSession last = settings.getLastSession();
+    if (!document->isValid() || !settings.isLoadLastDoc())
+        return;
+    if (viewMode == ViewModeImage)
+        imageContainer->setScrollPoint(last.position);
+    else if (viewMode == ViewModeText)
+        textEdit->setScrollPoint(last.position);
+}

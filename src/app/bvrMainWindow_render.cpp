@@ -1,0 +1,189 @@
+// The main window: the one asynchronous render cycle through which every change
+// of the shown page goes, and page navigation (buttons, double taps, the prompt).
+
+#include "bvrMainWindow.h"
+
+#include "BVRAbstractDocument.h"
+#include "BVRAnimationLabel.h"
+#include "BVRImageContainer.h"
+#include "BVRLanguage.h"
+#include "BVRPrompt.h"
+#include "BVRRenderThread.h"
+#include "BVRTextEdit.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+void bvrMainWindow::gotoPage(int page, const QPoint &point)
+{
+    if (!document || page < 1 || page > pageCount)
+        return;
+    if (renderInFlight)
+        return;
+    currentPage = page;
+    scrollPoint = point;
+    updatePage();
+}
+
+void bvrMainWindow::updatePage()
+{
+    if (currentPage < 1 || !document || renderInFlight)
+        return;
+
+    animationLabel->setFixedSize(size());
+    animationLabel->show();
+    animationLabel->start();
+
+    // The old page stays on screen, frozen, under the spinner.
+    if (!imageContainer->isPreviewMode() && !imageContainer->isStartScreen())
+        freezeIntoPreview(imageContainer);
+    imageContainer->clearImage();
+    lockOrientation();
+
+    renderThread->setDocument(document);
+    renderThread->setPage(currentPage);
+    renderInFlight = true;
+    ++rendersStarted;
+    renderThread->start(QThread::InheritPriority);
+}
+
+void bvrMainWindow::freezeIntoPreview(QWidget *view)
+{
+    QPixmap snapshot(view->size());
+    view->render(&snapshot, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    imageContainer->setPreviewPixmap(snapshot);
+    imageContainer->setPreviewMode(true);
+}
+
+void bvrMainWindow::updatePageAfterRender()
+{
+    // Only the end of the render that is in flight counts: a notification left
+    // over from a render that was already finished by hand is dropped.
+    if (!renderInFlight || rendersDone.loadAcquire() < rendersStarted)
+        return;
+    showRenderResult();
+}
+
+void bvrMainWindow::finishRenderInFlight()
+{
+    if (!renderInFlight)
+        return;
+    renderThread->wait();
+    showRenderResult();
+}
+
+void bvrMainWindow::updatePageSync()
+{
+    if (currentPage < 1 || !document || renderInFlight)
+        return;
+    document->renderPage(currentPage);
+    renderInFlight = true;
+    showRenderResult();
+}
+
+void bvrMainWindow::showRenderResult()
+{
+    const bool textPath = viewMode != ViewModeImage;
+    if (textPath) {
+        // Document text is shown as written, never interpreted as markup.
+        textEdit->setPlainText(document->getText());
+    } else {
+        imageContainer->setImage(document->getCurrentPage());
+        imageContainer->setScrollPoint(scrollPoint);
+        imageContainer->setPreviewMode(false);
+        imageContainer->clearPreview();
+    }
+    animationLabel->stop();
+    animationLabel->hide();
+    imageContainer->setStartScreen(false);
+    layoutPageView();
+    pageLabel->setText(QStringLiteral("%1/%2").arg(currentPage).arg(pageCount));
+    documentButton->setEnabled(!textPath);
+    setOrientation(OrientationAuto);
+    updateZoomButtons();
+    updateNavigationButtons();
+    const int zoom = document->getZoom();
+    if (zoom > 0)
+        imageContainer->setMaxZoomFactor(static_cast<double>(document->getMaxZoom()) / zoom);
+    renderInFlight = false;
+}
+
+void bvrMainWindow::updateNavigationButtons()
+{
+    if (!document) {
+        prevButton->setEnabled(false);
+        nextButton->setEnabled(false);
+        return;
+    }
+    nextButton->setEnabled(currentPage != pageCount);
+    if (currentPage > 1)
+        prevButton->setEnabled(true);
+    else if (currentPage == 1)
+        prevButton->setEnabled(false);
+}
+
+QPoint bvrMainWindow::getPageChangeScrollPoint() const
+{
+    if (viewMode == ViewModeText)
+        return QPoint(0, 0);
+    const QPoint p = imageContainer->getScrollPoint();
+    const QPoint m = imageContainer->getMaxScrollPoint();
+    if (p.x() != 0 && p.x() != m.x())
+        return QPoint(p.x(), 0);
+    return QPoint(0, 0);
+}
+
+void bvrMainWindow::onPrevButtonClicked()
+{
+    stopKineticScrolling();
+    if (renderInFlight || currentPage == 1)
+        return;
+    gotoPage(currentPage - 1, getPageChangeScrollPoint());
+}
+
+void bvrMainWindow::onNextButtonClicked()
+{
+    stopKineticScrolling();
+    if (renderInFlight || currentPage >= pageCount)
+        return;
+    gotoPage(currentPage + 1, getPageChangeScrollPoint());
+}
+
+void bvrMainWindow::handleDoubleClick(QPoint pos)
+{
+    if (!document || renderInFlight)
+        return;
+    const int w = width();
+    if (pos.x() > 2 * w / 3) {
+        onNextButtonClicked();
+    } else if (pos.x() < w / 3) {
+        onPrevButtonClicked();
+    } else if (viewMode == ViewModeImage) {
+        // The middle third toggles between fit-to-width and the zoom used before.
+        if (document->isZoomToWidth()) {
+            document->setZoom(savedZoom);
+            gotoPage(currentPage, imageContainer->getScrollPoint());
+        } else {
+            savedZoom = document->getZoom();
+            pageToWidth();
+        }
+    }
+}
+
+void bvrMainWindow::showPageSelectDialog()
+{
+    if (!document)
+        return;
+    // The count the document gave when it opened: the prompt may open while a
+    // render runs, and the document is not to be asked then.
+    const QString prompt = languageData->text(BVRTextId::PageNumberLabel)
+                               .arg(QStringLiteral("1-") + QString::number(pageCount));
+    const int n = BVRPrompt::number(this, prompt, currentPage < 1 ? 1 : currentPage);
+    if (n <= 0)
+        return;
+    // A volume key behind the prompt may have started a render; the page asked
+    // for still counts once that render is shown.
+    finishRenderInFlight();
+    const int target = qMax(1, qMin(n, pageCount));
+    gotoPage(target, getPageChangeScrollPoint());
+}

@@ -1,0 +1,106 @@
+// The main window: the zoom buttons and label, the finished pinch and
+// fit-to-width. The document holds every zoom to its limits.
+
+#include "bvrMainWindow.h"
+
+#include "BVRAbstractDocument.h"
+#include "BVRImageContainer.h"
+#include "BVRTextEdit.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+#include <limits>
+
+void bvrMainWindow::onZoomInButtonClicked()
+{
+    zoomByButton(true);
+}
+
+void bvrMainWindow::onZoomOutButtonClicked()
+{
+    zoomByButton(false);
+}
+
+void bvrMainWindow::zoomByButton(bool in)
+{
+    stopKineticScrolling();
+    if (!document)
+        return;
+    if (viewMode == ViewModeImage) {
+        finishRenderInFlight();
+        if (in)
+            document->zoomIn();
+        else
+            document->zoomOut();
+        gotoPage(currentPage, imageContainer->getScrollPoint());
+    } else if (viewMode == ViewModeText) {
+        if (in)
+            textEdit->zoomIn(1);
+        else
+            textEdit->zoomOut(1);
+        updateZoomButtons();
+    }
+}
+
+void bvrMainWindow::onPinchZoomRequest(double zoomFactor, QPoint point)
+{
+    // The view keeps its pinch preview until a render starts or the preview is
+    // dropped here.
+    if (!document)
+        return;
+    finishRenderInFlight();
+    const int zoom = document->getZoom();
+    const bool accepted = (zoom != document->getMaxZoom() || zoomFactor < 1.0)
+        && std::fabs(zoomFactor - 1.0) > std::numeric_limits<double>::epsilon();
+    if (!accepted) {
+        imageContainer->setPreviewMode(false);
+        imageContainer->clearPreview();
+        return;
+    }
+    scrollPoint = point;
+    // The view caps the factor at the document's maximum over its zoom.
+    document->setZoom(static_cast<int>(zoom * zoomFactor));
+    updatePage();
+}
+
+void bvrMainWindow::updateZoomButtons()
+{
+    if (!document) {
+        zoomOutButton->setEnabled(false);
+        zoomInButton->setEnabled(false);
+        return;
+    }
+    int z = 100;
+    int lo = 0;
+    int hi = 100;
+    if (viewMode == ViewModeImage) {
+        z = document->getZoom();
+        lo = document->getMinZoom();
+        hi = document->getMaxZoom();
+    } else if (viewMode == ViewModeText) {
+        z = textEdit->getZoom();
+        lo = BVRTextEdit::MinZoom;
+        hi = BVRTextEdit::MaxZoom;
+    }
+    zoomOutButton->setEnabled(viewMode != ViewModeNone && z != lo);
+    zoomInButton->setEnabled(z != hi);
+    zoomLabel->setText(QString::number(z) + QStringLiteral("%"));
+}
+
+void bvrMainWindow::pageToWidth()
+{
+    if (!document)
+        return;
+    finishRenderInFlight();
+    document->zoomToWidth(width());
+    updatePage();
+}
+
+void bvrMainWindow::pageToWidthSync()
+{
+    if (!document)
+        return;
+    document->zoomToWidth(width());
+    updatePageSync();
+}

@@ -1,0 +1,17 @@
+#include "BVRStyleSheet.h"
+
+#include <QFile>
+#include <QWidget>
+
+QString BVRStyleSheet::load(const QString &name)
+{
+    QFile file(QStringLiteral(":/styles/") + name + QStringLiteral(".qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void BVRStyleSheet::apply(QWidget *widget)
+{
+    widget->setStyleSheet(load(QLatin1String(widget->metaObject()->className())));
+}
