@@ -91,6 +91,7 @@ bvrMainWindow::bvrMainWindow(QWidget *parent)
     textEdit->setFont(font);
 
     layoutPageView();
+    showNewsOnce(settings);
 
     messages->release();
 }
@@ -212,4 +213,5 @@ void bvrMainWindow::resizeEvent(QResizeEvent *)
     layoutTopBar();
     layoutBottomBar();
     layoutFullscreenButton();
+    resizeDialogs();
 }

@@ -7,11 +7,14 @@
 #include <QMainWindow>
 #include <QPoint>
 
+class BVRAboutDialog;
 class BVRAbstractDocument;
 class BVRAnimationLabel;
 class BVRDeferredMessage;
 class BVRImageContainer;
 struct BVRLanguageData;
+class BVRNewsDialog;
+class BVRPreferences;
 class BVRRenderThread;
 class BVRSettings;
 class BVRTextEdit;
@@ -79,6 +82,7 @@ public slots:
     void onNextButtonClicked();
     void onPrevButtonClicked();
     void handleDoubleClick(QPoint pos);
+    void updatePreferences();
 
 private slots:
     void onZoomOutButtonClicked();
@@ -88,6 +92,10 @@ private slots:
     void fullscreenToggleClicked();
     void onPinchZoomRequest(double zoomFactor, QPoint scrollPoint);
     void updateZoomButtons();
+    void showAboutDialog();
+    void showPreferencesDialog();
+    void closeAboutDialog();
+    void closeNewsDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -138,6 +146,10 @@ private:
     void stopKineticScrolling();
     void handleKey(int key);
 
+    // bvrMainWindow_dialogs.cpp
+    void showNewsOnce(BVRSettings &settings);
+    void resizeDialogs();
+
     ResourcePolicy::ResourceSet *resourceSet = nullptr;
     Ui::BVRMainWindow *ui = nullptr;
     QPushButton *prevButton = nullptr;
@@ -150,6 +162,10 @@ private:
     QLabel *pageLabel = nullptr;
     QLabel *zoomLabel = nullptr;
     ViewMode viewMode = ViewModeNone;
+    // Text mode chosen in the preferences: the view switches once the page's text
+    // has been rendered.
+    ViewMode pendingViewMode = ViewModeNone;
+    bool pendingModeSwitch = false;
     BVRAbstractDocument *document = nullptr;
     BVRRenderThread *renderThread = nullptr;
     BVRAnimationLabel *animationLabel = nullptr;
@@ -158,6 +174,9 @@ private:
     const BVRLanguageData *languageData = nullptr;
     QPoint scrollPoint;
     QToolButton *fullscreenToggleButton = nullptr;
+    BVRAboutDialog *aboutDialog = nullptr;
+    BVRPreferences *preferencesDialog = nullptr;
+    BVRNewsDialog *newsDialog = nullptr;
     int currentPage = 0;
     int pageCount = 0;
     int savedZoom = 100;

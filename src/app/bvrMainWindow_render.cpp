@@ -83,7 +83,7 @@ void bvrMainWindow::updatePageSync()
 
 void bvrMainWindow::showRenderResult()
 {
-    const bool textPath = viewMode != ViewModeImage;
+    const bool textPath = viewMode != ViewModeImage || (pendingModeSwitch && pendingViewMode != ViewModeImage);
     if (textPath) {
         // Document text is shown as written, never interpreted as markup.
         textEdit->setPlainText(document->getText());
@@ -100,6 +100,10 @@ void bvrMainWindow::showRenderResult()
     pageLabel->setText(QStringLiteral("%1/%2").arg(currentPage).arg(pageCount));
     documentButton->setEnabled(!textPath);
     setOrientation(OrientationAuto);
+    if (pendingModeSwitch) {
+        setViewMode(pendingViewMode);
+        pendingModeSwitch = false;
+    }
     updateZoomButtons();
     updateNavigationButtons();
     const int zoom = document->getZoom();

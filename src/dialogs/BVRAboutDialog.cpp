@@ -1,9 +1,9 @@
 #include "BVRAboutDialog.h"
 #include "ui_BVRAboutDialog.h"
 
-#include "BVRDialogStyle.h"
 #include "BVRLanguage.h"
 #include "BVRSettings.h"
+#include "BVRStyleSheet.h"
 
 namespace {
 
@@ -19,6 +19,9 @@ BVRAboutDialog::BVRAboutDialog(QWidget *parent)
     const BVRLanguageData &texts = *BVRLanguage::getInstance()->getLanguageData();
     auto *content = new QWidget(this);
     ui->setupUi(content);
+    // The rows' looks, by object name, on the widget that holds the rows: a sheet
+    // set further up does not reach rows already built inside the scroll area.
+    ui->scrollAreaWidgetContents->setStyleSheet(BVRStyleSheet::load(QStringLiteral("BVRAboutDialog")));
 
     setTitleIcon(QPixmap(QStringLiteral(":/icons/icons/about.png")));
     setTitle(texts[BVRTextId::About]);
@@ -38,14 +41,6 @@ BVRAboutDialog::BVRAboutDialog(QWidget *parent)
     ui->iconsCreditLabel->setText(texts[BVRTextId::UsedIconsLabel] + QLatin1Char(' ') + QLatin1String(kIconsCredit));
     ui->feedbackLabel->setText(texts[BVRTextId::FeedbackRequest]);
     ui->facebookLabel->setText(texts[BVRTextId::FindOnFacebook]);
-
-    const QString row = BVRDialogStyle::aboutRow();
-    for (QLabel *label : {ui->publisherLabel, ui->developerLabel, ui->contactsLabel, ui->iconsCreditLabel,
-                          ui->feedbackLabel, ui->facebookLabel, ui->versionLabel})
-        label->setStyleSheet(row);
-    ui->label_4->setStyleSheet(BVRDialogStyle::aboutLinkRow());
-    ui->label->setStyleSheet(BVRDialogStyle::aboutIconRow());
-    ui->label_5->setStyleSheet(BVRDialogStyle::aboutIconRow());
 }
 
 BVRAboutDialog::~BVRAboutDialog()

@@ -1,9 +1,9 @@
 #include "BVRListSelector.h"
 #include "ui_BVRListSelector.h"
 
-#include "BVRDialogStyle.h"
 #include "BVRLanguage.h"
 #include "BVRListModel.h"
+#include "BVRStyleSheet.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -13,11 +13,7 @@ BVRListSelector::BVRListSelector(QWidget *parent)
     : QWidget(parent), ui(new Ui::BVRListSelector)
 {
     ui->setupUi(this);
-    setStyleSheet(BVRDialogStyle::listSelector());
-    ui->frame->setStyleSheet(BVRDialogStyle::listSelectorFrame());
-    ui->promptLabel->setStyleSheet(BVRDialogStyle::listSelectorPrompt());
-    ui->cancelButton->setStyleSheet(BVRDialogStyle::listSelectorCancel());
-    ui->treeView->setStyleSheet(BVRDialogStyle::listSelectorTree());
+    BVRStyleSheet::apply(this);
 
     model = new BVRListModel(this);
     ui->treeView->setModel(model);

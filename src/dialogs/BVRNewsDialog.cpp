@@ -1,9 +1,9 @@
 #include "BVRNewsDialog.h"
 #include "ui_BVRNewsDialog.h"
 
-#include "BVRDialogStyle.h"
 #include "BVRLanguage.h"
 #include "BVRSettings.h"
+#include "BVRStyleSheet.h"
 
 BVRNewsDialog::BVRNewsDialog(QWidget *parent)
     : BVRTouchDialog(parent), ui(new Ui::BVRNewsDialog)
@@ -11,14 +11,13 @@ BVRNewsDialog::BVRNewsDialog(QWidget *parent)
     const BVRLanguageData &texts = *BVRLanguage::getInstance()->getLanguageData();
     auto *content = new QWidget(this);
     ui->setupUi(content);
+    // The rows' looks, by object name, on the widget that holds the rows: a sheet
+    // set further up does not reach rows already built inside the scroll area.
+    ui->scrollAreaWidgetContents->setStyleSheet(BVRStyleSheet::load(QStringLiteral("BVRNewsDialog")));
 
     setTitleIcon(QPixmap(QStringLiteral(":/icons/icons/bvrlogo-title.png")));
     setTitle(texts[BVRTextId::WhatsNewTitle]);
     setContentWidget(content);
-
-    ui->welcomeLabel->setStyleSheet(BVRDialogStyle::newsRow(true));
-    for (QLabel *label : {ui->newsTitleLabel, ui->newsLabel1, ui->newsLabel2})
-        label->setStyleSheet(BVRDialogStyle::newsRow(false));
 
     for (QLabel *label : {ui->welcomeLabel, ui->newsTitleLabel, ui->newsLabel1, ui->newsLabel2})
         label->setTextFormat(Qt::PlainText);

@@ -1,10 +1,10 @@
 #include "BVRPreferences.h"
 #include "ui_BVRPreferences.h"
 
-#include "BVRDialogStyle.h"
 #include "BVRLanguage.h"
 #include "BVRListSelector.h"
 #include "BVRSettings.h"
+#include "BVRStyleSheet.h"
 
 #include <QFontDatabase>
 
@@ -22,6 +22,9 @@ BVRPreferences::BVRPreferences(QWidget *parent)
 
     auto *content = new QWidget(this);
     ui->setupUi(content);
+    // The rows' looks, by object name, on the widget that holds the rows: a sheet
+    // set further up does not reach rows already built inside the scroll area.
+    ui->scrollAreaWidgetContents->setStyleSheet(BVRStyleSheet::load(QStringLiteral("BVRPreferences")));
     setTitleIcon(QPixmap(QStringLiteral(":/icons/icons/gear.png")));
     setTitle(texts[BVRTextId::Preferences]);
 
@@ -46,20 +49,15 @@ BVRPreferences::BVRPreferences(QWidget *parent)
                                            ui->invertedColorsButton};
     for (QLabel *label : rows) {
         label->setTextFormat(Qt::PlainText);
-        label->setStyleSheet(BVRDialogStyle::preferencesRow());
         label->setMinimumHeight(RowHeight);
     }
-    for (QLabel *label : headings) {
-        label->setStyleSheet(BVRDialogStyle::preferencesHeading());
+    for (QLabel *label : headings)
         label->setMinimumHeight(RowHeight);
-    }
     for (QPushButton *button : switches) {
-        button->setStyleSheet(BVRDialogStyle::preferencesButton());
         button->setIconSize(QSize(76, 48));
         button->setMinimumHeight(RowHeight);
     }
     for (QPushButton *button : {ui->textFontButton, ui->textEncodingButton}) {
-        button->setStyleSheet(BVRDialogStyle::preferencesButton());
         button->setIcon(QIcon(QStringLiteral(":/icons/icons/dropdown-wide.png")));
         button->setIconSize(QSize(62, 32));
     }

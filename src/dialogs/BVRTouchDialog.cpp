@@ -1,8 +1,8 @@
 #include "BVRTouchDialog.h"
 #include "ui_BVRTouchDialog.h"
 
-#include "BVRDialogStyle.h"
 #include "BVRLanguage.h"
+#include "BVRStyleSheet.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -11,15 +11,12 @@ BVRTouchDialog::BVRTouchDialog(QWidget *parent)
     : QWidget(parent), ui(new Ui::BVRTouchDialog)
 {
     ui->setupUi(this);
-    setStyleSheet(BVRDialogStyle::touchDialog());
-    ui->titleIcon->setStyleSheet(BVRDialogStyle::titleBar());
-    ui->titleLabel->setStyleSheet(BVRDialogStyle::titleBar());
+    setStyleSheet(BVRStyleSheet::load(QStringLiteral("BVRTouchDialog")));
 
     closeButton = new QPushButton(BVRLanguage::getInstance()->getLanguageData()->text(BVRTextId::Close), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     placeCloseButton();
     connect(closeButton, &QPushButton::clicked, this, &BVRTouchDialog::onCloseRequest);
-    closeButton->setStyleSheet(BVRDialogStyle::closeButton());
 }
 
 BVRTouchDialog::~BVRTouchDialog()
