@@ -5,7 +5,7 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 
 build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev fonts-dejavu-core"
-test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev"
+test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev xvfb xauth xdotool"
 run_pkgs="libqt5gui5"
 # The benchmarks that run a real window (bench/startup, bench/view --look) and their rival.
 bench_pkgs="xvfb zathura zathura-pdf-poppler time python3 imagemagick"
@@ -29,8 +29,14 @@ for p in $want; do
 done
 [ -z "$missing" ] && exit 0
 
-echo "Installing:$missing"
 SUDO=""
-if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+if [ "$(id -u)" != 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "deps.sh: packages are missing and must be installed as root: apt-get install$missing" >&2
+        exit 1
+    fi
+    SUDO=sudo
+fi
+echo "Installing:$missing"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,5 +1,6 @@
 #include "BVRLanguage.h"
 #include "BVRProxyStyle.h"
+#include "BVRQuitSignals.h"
 #include "BVRScreen.h"
 #include "BVRStartup.h"
 #include "bvrMainWindow.h"
@@ -11,6 +12,9 @@ int main(int argc, char **argv)
 {
     bvrSkipUnusedOpenGL();
     QApplication app(argc, argv);
+    // Caught from here on and acted on once the window is up, so that the session is
+    // saved when the reader is ended by a signal.
+    BVRQuitSignals quitSignals;
     // arguments() holds what Qt left after taking its own options, decoded as the
     // system decodes file names.
     g_startupFile = bvrStartupFileFromArguments(QCoreApplication::arguments());
@@ -32,5 +36,7 @@ int main(int argc, char **argv)
     BVRScreen::showFullScreen(&window);
     window.restoreScrollPosition();
     splash.finish(&window);
+    QObject::connect(&quitSignals, &BVRQuitSignals::quitRequested, &window, &QWidget::close);
+    quitSignals.listen();
     return app.exec();
 }

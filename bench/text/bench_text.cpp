@@ -2,6 +2,8 @@
 // several encodings, with the process's resident memory before and after. The file
 // is sparse: real text in its first and last few MiB, a hole between, so it is made
 // in an instant and takes no disk space. It is written in a temporary folder.
+// "EUC-JP run" is Japanese without a single ASCII byte, so a page found by a jump is
+// decoded from the start of the run once ("jump_us"); turns from there are timed.
 // Usage: bench_text [PAGES_PER_RUN] [SIZE_MIB]
 #include "BVREncodings.h"
 #include "BVRTextDocument.h"
@@ -54,16 +56,20 @@ int main(int argc, char **argv)
     const QString sentence = QString::fromUtf8(
         "Съешь же ещё этих мягких французских булок, да выпей чаю. Qualità e città: "
         "l'àncora è là. いろはにほへと ちりぬるを 色は匂へど。 ");
+    const QString run = QString::fromUtf8("いろはにほへとちりぬるを色は匂へど散りぬるを我が世誰ぞ常ならむ。");
     QTemporaryDir dir(QStringLiteral("/tmp/bench_text-XXXXXX"));
-    std::printf("%-10s %9s %7s %11s %11s %6s %9s %9s %9s\n", "encoding", "size_MiB", "pages", "start_us",
-                "end_us", "ratio", "rss0_KiB", "rss1_KiB", "hwm_KiB");
-    for (const char *name : { "UTF-8", "Shift JIS", "UTF-16", "CP1251" }) {
-        QTextCodec *codec = BVREncodings::codecFor(QString::fromLatin1(name));
+    std::printf("%-12s %9s %7s %11s %11s %6s %11s %9s %9s %9s\n", "encoding", "size_MiB", "pages", "start_us",
+                "end_us", "ratio", "jump_us", "rss0_KiB", "rss1_KiB", "hwm_KiB");
+    for (const QString &label : { QStringLiteral("UTF-8"), QStringLiteral("Shift JIS"), QStringLiteral("EUC-JP run"),
+                                  QStringLiteral("ISO-2022-JP"), QStringLiteral("UTF-16"), QStringLiteral("CP1251") }) {
+        const QString name = label.section(QLatin1Char(' '), 0, label.endsWith(QLatin1String(" run")) ? 0 : 1);
+        QTextCodec *codec = BVREncodings::codecFor(name);
+        const QString text = label.endsWith(QLatin1String(" run")) ? run : sentence;
         QByteArray chunk;
         while (chunk.size() < textBytes)
-            chunk += codec->fromUnicode(sentence.repeated(64));
+            chunk += codec->fromUnicode(text.repeated(64));
         chunk.truncate(int(textBytes));
-        const QString path = dir.filePath(QString::fromLatin1(name).remove(' ') + QStringLiteral(".txt"));
+        const QString path = dir.filePath(QString(label).remove(QLatin1Char(' ')) + QStringLiteral(".txt"));
         {
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly) || !f.resize(size)) {
@@ -76,20 +82,22 @@ int main(int argc, char **argv)
             f.write(chunk);
         }
         BVRTextDocument doc(path, nullptr);
-        doc.setEncoding(QString::fromLatin1(name));
+        doc.setEncoding(name);
         const int pages = doc.getNumberOfPages();
         qint64 chars = 0;
         turnUs(doc, 2, 20, &chars); // warm up
+        const int firstEnd = pages - pagesPerRun / 4 - 1;
+        const double jump = turnUs(doc, firstEnd, 1, &chars);
         const qint64 rss0 = statusKb("VmRSS:");
         // Alternate the two ends so that load on the machine falls on both alike.
         double start = 0, end = 0;
         for (int round = 0; round < 4; ++round) {
             start += turnUs(doc, 2, pagesPerRun / 4, &chars);
-            end += turnUs(doc, pages - pagesPerRun / 4 - 1, pagesPerRun / 4, &chars);
+            end += turnUs(doc, firstEnd, pagesPerRun / 4, &chars);
         }
         const qint64 rss1 = statusKb("VmRSS:");
-        std::printf("%-10s %9lld %7d %11.1f %11.1f %6.2f %9lld %9lld %9lld\n", name, size >> 20, pages,
-                    start / 4, end / 4, end / start, rss0, rss1, statusKb("VmHWM:"));
+        std::printf("%-12s %9lld %7d %11.1f %11.1f %6.2f %11.1f %9lld %9lld %9lld\n", qPrintable(label), size >> 20,
+                    pages, start / 4, end / 4, end / start, jump, rss0, rss1, statusKb("VmHWM:"));
         QFile::remove(path);
     }
     return 0;

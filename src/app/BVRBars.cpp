@@ -21,6 +21,8 @@ QPushButton *makeButton(QWidget *window, const char *name, const char *icon, boo
     button->setIcon(buttonIcon);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setEnabled(enabled);
+    // A tap must not leave the keyboard with the button: keys are the page's.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -136,6 +136,7 @@ private:
 
     // bvrMainWindow_zoom.cpp
     void pageToWidthSync();
+    int fitWidth() const;
     void zoomByButton(bool in);
 
     // bvrMainWindow_modes.cpp

@@ -95,6 +95,12 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
 
     const BVRDocumentFactory::Kind kind = BVRDocumentFactory::kindOf(path);
     if (kind == BVRDocumentFactory::Unsupported) {
+        // The browser lists only what opens; a start-up file of another kind (or a
+        // folder) is named by the user, who is told that it did not open.
+        if (atStartup) {
+            failOpen(BVRAbstractDocument::OpenError);
+            return;
+        }
         if (viewMode != ViewModeNone)
             setViewMode(ViewModeNone);
         updateNavigationButtons();
@@ -154,7 +160,7 @@ bool bvrMainWindow::applySession(const BVRSession &session)
     // The settings read only a finite quarter turn from -270 to 270 from the file.
     document->setRotation(static_cast<int>(session.angle));
     if (session.fitToWidth)
-        document->zoomToWidth(width());
+        document->zoomToWidth(fitWidth());
     else
         document->setZoom(session.zoomGraphic);
 
@@ -172,18 +178,18 @@ bool bvrMainWindow::applySession(const BVRSession &session)
 void bvrMainWindow::failOpen(int error)
 {
     // The document goes before the message: while the box waits, nothing may
-    // reach a document that failed to open.
+    // reach a document that failed to open. The start screen follows the box.
     delete document;
     document = nullptr;
     currentPage = 0;
     pageCount = 0;
+    showInfoMessage(languageData->text(error == BVRAbstractDocument::EncryptedError
+                                           ? BVRTextId::ErrorEncrypted
+                                           : BVRTextId::ErrorOpen));
     if (viewMode != ViewModeNone)
         setViewMode(ViewModeNone);
     updateNavigationButtons();
     updateZoomButtons();
-    showInfoMessage(languageData->text(error == BVRAbstractDocument::EncryptedError
-                                           ? BVRTextId::ErrorEncrypted
-                                           : BVRTextId::ErrorOpen));
 }
 
 void bvrMainWindow::showInfoMessage(const QString &text)

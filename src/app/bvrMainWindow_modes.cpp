@@ -131,7 +131,9 @@ bool bvrMainWindow::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     case QEvent::KeyPress:
-        if (viewMode != ViewModeNone)
+        // A key reaches the window first and then the focus widget and its parents,
+        // each delivery seen here: acting on the window's alone acts once per press.
+        if (viewMode != ViewModeNone && watched->isWindowType())
             handleKey(static_cast<QKeyEvent *>(event)->key());
         return false;
     default:

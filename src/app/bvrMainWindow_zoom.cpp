@@ -5,6 +5,7 @@
 
 #include "BVRAbstractDocument.h"
 #include "BVRImageContainer.h"
+#include "BVRScreen.h"
 #include "BVRTextEdit.h"
 
 #include <QLabel>
@@ -93,7 +94,7 @@ void bvrMainWindow::pageToWidth()
     if (!document)
         return;
     finishRenderInFlight();
-    document->zoomToWidth(width());
+    document->zoomToWidth(fitWidth());
     updatePage();
 }
 
@@ -101,6 +102,13 @@ void bvrMainWindow::pageToWidthSync()
 {
     if (!document)
         return;
-    document->zoomToWidth(width());
+    document->zoomToWidth(fitWidth());
     updatePageSync();
+}
+
+// The width a page is fitted to. While the window is built it still has the size of
+// its form or of a stored session; it is first shown over the whole screen.
+int bvrMainWindow::fitWidth() const
+{
+    return isVisible() ? width() : BVRScreen::size().width();
 }

@@ -4,6 +4,9 @@
 
 #include "BVREncodings.h"
 
+#include <limits>
+#include <utility>
+
 BVRAbstractDocument::BVRAbstractDocument(const QString &path, QObject *parent)
     : QObject(parent), path(path)
 {
@@ -86,9 +89,78 @@ int BVRAbstractDocument::getRotation()
     return rotation;
 }
 
+void BVRAbstractDocument::renderPage(int page)
+{
+    if (!isValid() || page <= 0 || page > getNumberOfPages())
+        return;
+    // The previous result goes first, so that it never coexists with the new one.
+    resultPending = false;
+    resultImage = QImage();
+    resultText.clear();
+
+    QString text;
+    if (isTextOnly() && readText(page, &text)) {
+        resultText = processText(text);
+        resultPending = true;
+        return;
+    }
+    renderImage(page);
+}
+
+void BVRAbstractDocument::renderImage(int page)
+{
+    double fitWidthAt100 = 0;
+    if (!loadPage(page, &fitWidthAt100))
+        return;
+    if (fitToWidth && fitWidthAt100 > 0) {
+        // A tiny width a damaged file claims must not overflow the int.
+        const double fitted = fitWidth / fitWidthAt100 * 100;
+        zoom = fitted < std::numeric_limits<int>::max() ? int(fitted) : std::numeric_limits<int>::max();
+    }
+    zoom = clampedZoom(zoom);
+    resultImage = drawPage(page, zoom);
+    if (invertedColors && invertsColours())
+        resultImage.invertPixels();
+    resultPending = true;
+}
+
+QPixmap BVRAbstractDocument::getCurrentPage()
+{
+    if (!resultPending || resultImage.isNull())
+        return QPixmap();
+    resultPending = false;
+    // The pixmap takes the image's buffer over as it is.
+    return QPixmap::fromImage(std::exchange(resultImage, QImage()), Qt::NoFormatConversion);
+}
+
 QString BVRAbstractDocument::getText()
 {
+    if (resultPending) {
+        resultPending = false;
+        if (!resultText.isEmpty())
+            return std::exchange(resultText, QString());
+    }
     return BVRLanguage::getInstance()->getLanguageData()->text(BVRTextId::NoTextData);
+}
+
+bool BVRAbstractDocument::loadPage(int, double *)
+{
+    return false;
+}
+
+QImage BVRAbstractDocument::drawPage(int, int)
+{
+    return QImage();
+}
+
+bool BVRAbstractDocument::readText(int, QString *)
+{
+    return false;
+}
+
+bool BVRAbstractDocument::invertsColours() const
+{
+    return true;
 }
 
 void BVRAbstractDocument::setTextOnly(bool on)

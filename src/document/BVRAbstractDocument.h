@@ -1,14 +1,27 @@
 #ifndef BVRABSTRACTDOCUMENT_H
 #define BVRABSTRACTDOCUMENT_H
 
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QString>
 
 // The interface through which the shell reaches an open document of any format.
-// It holds the viewing state every format shares; each backend opens its file in
-// its constructor, renders one page at a time into an internal result and hands
-// that result out.
+// It holds the viewing state every format shares and does the steps every format
+// shares: fit-to-width, the zoom limits' clamping, colour inversion and handing a
+// render's result out once. A backend opens its file in its constructor and
+// supplies the page count, the zoom limits, loading a page, drawing it at a zoom
+// and rotation, and reading its text (the protected hooks below).
+//
+// Threads: renderPage runs in the render thread, or in the GUI thread for the
+// first page before the event loop runs; the hooks, the page count, the zoom
+// limits and the viewing state it reads are called from there. Every other call,
+// construction and destruction included, comes from the GUI thread. The document
+// holds no lock, so nothing may overlap a render: one render runs at a time, and
+// from its start until the GUI thread has handled its end, the GUI thread calls
+// nothing on the document, changes none of its state and does not delete it. The
+// result is then fetched in the GUI thread with getCurrentPage (image) or getText
+// (text). Changes to the viewing state take effect at the next renderPage.
 class BVRAbstractDocument : public QObject
 {
     Q_OBJECT
@@ -23,8 +36,12 @@ public:
     ~BVRAbstractDocument() override;
 
     virtual int getNumberOfPages() = 0;
-    virtual void renderPage(int page) = 0;
-    virtual QPixmap getCurrentPage() = 0;
+    // Renders the 1-based page at the current zoom and rotation, or reads its text
+    // when text-only is set, into the result; does nothing for an invalid document
+    // or a page outside 1 .. getNumberOfPages().
+    virtual void renderPage(int page);
+    // The image of the last render, once; a null pixmap when none is waiting.
+    virtual QPixmap getCurrentPage();
     virtual bool isValid() = 0;
     virtual int zoomIn();
     virtual int zoomOut();
@@ -36,6 +53,7 @@ public:
     virtual void rotateRight();
     virtual void setRotation(int angle);
     virtual int getRotation();
+    // The text of the last text render, once; otherwise the no-text message.
     virtual QString getText();
     virtual void setTextOnly(bool on);
     virtual bool isTextOnly();
@@ -58,8 +76,20 @@ public:
 
 protected:
     QString processText(const QString &text) const;
-    // The zoom held to the current limits, the maximum tested first.
-    int clampedZoom(int requested);
+
+    // Makes the page the one the zoom limits describe and readies it for drawing.
+    // False when it cannot be drawn: the zoom then stays as it is and the render
+    // leaves no image. *fitWidthAt100 is the page's width in screen pixels at 100 %
+    // as fit-to-width measures it, or 0 when it has none.
+    virtual bool loadPage(int page, double *fitWidthAt100);
+    // Draws the loaded page at the zoom, already held to the limits, and the
+    // current rotation; a null image when it cannot.
+    virtual QImage drawPage(int page, int zoom);
+    // The page's text, before reflow, for a text-only render. A format without
+    // text returns false, and its page image is rendered instead.
+    virtual bool readText(int page, QString *text);
+    // Whether inverted colours apply to this format's page images.
+    virtual bool invertsColours() const;
 
     QString path;
     int zoom = 100;
@@ -70,6 +100,16 @@ protected:
     int lastError = NoError;
     QString encoding = QStringLiteral("UTF-8");
     int rotation = 0;
+
+private:
+    // The zoom held to the current limits, the maximum tested first.
+    int clampedZoom(int requested);
+    void renderImage(int page);
+
+    // The last render's result, waiting to be fetched once.
+    bool resultPending = false;
+    QImage resultImage;
+    QString resultText;
 };
 
 #endif // BVRABSTRACTDOCUMENT_H

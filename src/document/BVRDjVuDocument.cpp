@@ -1,17 +1,14 @@
 #include "BVRDjVuDocument.h"
 
-#include "BVRLanguage.h"
-
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <new>
 
 namespace {
 
 constexpr int CacheSize = 8388608;
+constexpr ddjvu_render_mode_t RenderMode = DDJVU_RENDER_COLOR;
 constexpr int ZoomCap = 400;
 constexpr int LevelCount = 7;
 
@@ -72,7 +69,10 @@ BVRDjVuDocument::BVRDjVuDocument(const QString &path, QObject *parent)
     if (!context)
         return;
     ddjvu_cache_set_size(context, CacheSize);
-    format = ddjvu_format_create(DDJVU_FORMAT_BGR24, 0, nullptr);
+    // Pixels laid out as in Qt's 32-bit RGB format: the red, green and blue masks,
+    // and the opaque alpha xored in.
+    unsigned int rgb32[4] = {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u};
+    format = ddjvu_format_create(DDJVU_FORMAT_RGBMASK32, 4, rgb32);
     if (!format) {
         ddjvu_context_release(context);
         context = nullptr;
@@ -134,38 +134,34 @@ void BVRDjVuDocument::releasePage()
     }
 }
 
-void BVRDjVuDocument::renderPage(int page)
+bool BVRDjVuDocument::decodePage(int page)
 {
-    if (!djvuDocument || page <= 0 || page > getNumberOfPages())
-        return;
     djvuPage = ddjvu_page_create_by_pageno(djvuDocument, page - 1);
     if (!djvuPage)
-        return;
+        return false;
     while (ddjvu_page_decoding_status(djvuPage) < DDJVU_JOB_OK)
         processMessages(context, true, nullptr);
-    const bool decoded = ddjvu_page_decoding_status(djvuPage) == DDJVU_JOB_OK;
-
-    if (isTextOnly())
-        extractPageText(page);
-    else
-        renderImage(decoded);
-    releasePage();
+    return true;
 }
 
-void BVRDjVuDocument::extractPageText(int page)
+bool BVRDjVuDocument::readText(int page, QString *text)
 {
+    if (!decodePage(page))
+        return false;
     miniexp_t expression;
     while ((expression = ddjvu_document_get_pagetext(djvuDocument, page - 1, nullptr))
            == miniexp_dummy)
         processMessages(context, true, nullptr);
-    const QString joined = extractText(expression);
+    *text = extractText(expression);
     ddjvu_miniexp_release(djvuDocument, expression);
-    pageText = processText(joined);
-    rendered = true;
+    releasePage();
+    return true;
 }
 
-void BVRDjVuDocument::renderImage(bool decoded)
+bool BVRDjVuDocument::loadPage(int page, double *fitWidthAt100)
 {
+    if (!decodePage(page))
+        return false;
     // The page may carry its own initial rotation; the user's turn comes on top of
     // it, and the size is read only once the combined rotation is set.
     const int initial = ddjvu_page_get_initial_rotation(djvuPage);
@@ -174,68 +170,36 @@ void BVRDjVuDocument::renderImage(bool decoded)
     const int w = ddjvu_page_get_width(djvuPage);
     const int h = ddjvu_page_get_height(djvuPage);
     const int resolution = ddjvu_page_get_resolution(djvuPage);
-
-    imageBuffer.reset();
     // A page that did not decode, or that has no area, has nothing to draw and no
-    // size to derive limits from: keep the previous limits and hand out nothing.
-    if (!decoded || w <= 0 || h <= 0 || resolution <= 0)
-        return;
-
+    // size to derive limits from: the previous limits stay.
+    if (ddjvu_page_decoding_status(djvuPage) != DDJVU_JOB_OK || w <= 0 || h <= 0
+        || resolution <= 0) {
+        releasePage();
+        return false;
+    }
     pageWidth = w;
     pageHeight = h;
     dpi = resolution;
-    const double s = 72.0 / dpi;
-    if (fitToWidth)
-        zoom = int(fitWidth / (w * s) * 100);
-    zoom = clampedZoom(zoom);
-
-    const QSize size = scaledSize(w, h, dpi, zoom);
-    if (imageBytes(size) > PageImageBudget)
-        return;
-    const size_t bytes = size_t(imageBytes(size));
-    imageBuffer.reset(new (std::nothrow) unsigned char[bytes]);
-    if (!imageBuffer)
-        return;
-    ddjvu_rect_t rect = {0, 0, unsigned(size.width()), unsigned(size.height())};
-    if (!ddjvu_page_render(djvuPage, ddjvu_render_mode_t(renderMode), &rect, &rect, format,
-                           unsigned(size.width()) * 3, reinterpret_cast<char *>(imageBuffer.get())))
-        std::memset(imageBuffer.get(), 0xFF, bytes);
-    imageWidth = size.width();
-    imageHeight = size.height();
-    rendered = true;
+    *fitWidthAt100 = w * (72.0 / dpi);
+    return true;
 }
 
-QPixmap BVRDjVuDocument::getCurrentPage()
+QImage BVRDjVuDocument::drawPage(int, int zoom)
 {
-    if (!rendered || !imageBuffer)
-        return QPixmap();
-    // One pass from the buffer's B, G, R bytes straight into the pixmap's own 32-bit
-    // format, so that handing the image over converts nothing again.
-    QImage image(imageWidth, imageHeight, QImage::Format_RGB32);
+    const QSize size = scaledSize(pageWidth, pageHeight, dpi, zoom);
+    QImage image;
+    if (imageBytes(size) <= PageImageBudget)
+        image = QImage(size, QImage::Format_RGB32);
     if (!image.isNull()) {
-        const quint32 invert = invertedColors ? 0x00FFFFFFu : 0u;
-        const unsigned char *source = imageBuffer.get();
-        for (int y = 0; y < imageHeight; ++y) {
-            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < imageWidth; ++x, source += 3)
-                line[x] = (0xFF000000u | quint32(source[2]) << 16 | quint32(source[1]) << 8
-                           | source[0])
-                    ^ invert;
-        }
+        // The format puts each pixel where Qt's 32-bit format has it, so the page
+        // needs no conversion after this.
+        ddjvu_rect_t rect = {0, 0, unsigned(size.width()), unsigned(size.height())};
+        if (!ddjvu_page_render(djvuPage, RenderMode, &rect, &rect, format,
+                               unsigned(image.bytesPerLine()), reinterpret_cast<char *>(image.bits())))
+            image.fill(Qt::white);
     }
-    imageBuffer.reset();
-    rendered = false;
-    return QPixmap::fromImage(std::move(image));
-}
-
-QString BVRDjVuDocument::getText()
-{
-    if (rendered) {
-        rendered = false;
-        if (!pageText.isEmpty())
-            return pageText;
-    }
-    return BVRAbstractDocument::getText();
+    releasePage();
+    return image;
 }
 
 int BVRDjVuDocument::getMaxZoom()

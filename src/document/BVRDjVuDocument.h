@@ -9,7 +9,6 @@
 #include <libdjvu/ddjvuapi.h>
 #include <libdjvu/miniexp.h>
 
-#include <memory>
 
 // What the library's messages said: code 0 no error, 1 an error naming the source
 // file it came from, 2 an error without a file name.
@@ -19,8 +18,8 @@ struct BVRDjVuError
     QString message;
 };
 
-// DjVu backend: opens the file through the ddjvu interface, renders one page at a
-// time into a 24-bit buffer and reads a page's hidden text from its zone tree.
+// DjVu backend: opens the file through the ddjvu interface, draws a page straight
+// into a 32-bit page image and reads a page's hidden text from its zone tree.
 class BVRDjVuDocument : public BVRAbstractDocument
 {
     Q_OBJECT
@@ -30,12 +29,9 @@ public:
     ~BVRDjVuDocument() override;
 
     int getNumberOfPages() override;
-    void renderPage(int page) override;
-    QPixmap getCurrentPage() override;
     bool isValid() override;
     int getMaxZoom() override;
     int getMinZoom() override;
-    QString getText() override;
 
     // Zoom limits of a page of w x h pixels (after rotation) at dpi dots per inch.
     static int maxZoomFor(int w, int h, int dpi);
@@ -44,6 +40,11 @@ public:
     static QSize scaledSize(int w, int h, int dpi, int zoom);
     // The page's zone tree flattened and joined into plain text (before reflow).
     static QString extractText(miniexp_t pageText);
+
+protected:
+    bool loadPage(int page, double *fitWidthAt100) override;
+    QImage drawPage(int page, int zoom) override;
+    bool readText(int page, QString *text) override;
 
 private:
     static void handleMessage(const ddjvu_message_t *message, BVRDjVuError *error);
@@ -55,23 +56,18 @@ private:
     static bool readRect(miniexp_t &list, int &xMin, int &yMin, int &xMax, int &yMax);
     static void flattenText(miniexp_t zone, minivar_t &list);
 
+    bool decodePage(int page);
     void releasePage();
-    void renderImage(bool decoded);
-    void extractPageText(int page);
 
     ddjvu_context_t *context = nullptr;
     ddjvu_document_t *djvuDocument = nullptr;
     ddjvu_page_t *djvuPage = nullptr;
     ddjvu_format_t *format = nullptr;
-    int renderMode = DDJVU_RENDER_COLOR;
-    bool rendered = false;
+    // Size after rotation and resolution of the last page loaded for drawing; the
+    // zoom limits are this page's.
     int pageWidth = 0;
     int pageHeight = 0;
     int dpi = 72;
-    std::unique_ptr<unsigned char[]> imageBuffer;
-    int imageWidth = -1;
-    int imageHeight = -1;
-    QString pageText;
 };
 
 #endif // BVRDJVUDOCUMENT_H

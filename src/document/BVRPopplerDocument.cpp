@@ -1,7 +1,5 @@
 #include "BVRPopplerDocument.h"
 
-#include "BVRLanguage.h"
-
 #include <Catalog.h>
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
@@ -30,8 +28,11 @@ namespace {
 // resolution at 100 %.
 constexpr double BudgetTimesDpiSquared = 434865438720.0;
 
-// Zoom stays well below the point where 72 * zoom or a fit-to-width result
-// would overflow an int, whatever sizes a damaged file claims.
+// Dots per inch at 100 %, both ways.
+constexpr int Dpi = 72;
+
+// The zoom stays well below the point where 72 * zoom would overflow an int,
+// whatever sizes a damaged file claims.
 constexpr double ZoomCap = 1000000.0;
 
 // A side that is zero, negative or not a number would make the formulas divide
@@ -63,8 +64,6 @@ BVRPopplerDocument::BVRPopplerDocument(const QString &path, QObject *parent)
 
 BVRPopplerDocument::~BVRPopplerDocument()
 {
-    if (rendered)
-        releaseBitmap();
     delete outputDevice;
     delete pdfDoc;
 
@@ -150,74 +149,55 @@ void BVRPopplerDocument::cropSize(double *width, double *height) const
     *height = currentPage->getCropHeight();
 }
 
-void BVRPopplerDocument::releaseBitmap()
+bool BVRPopplerDocument::loadPage(int page, double *fitWidthAt100)
 {
-    // A page without a state gets a minimal bitmap in place of the page's.
-    outputDevice->startPage(0, nullptr, nullptr);
-}
-
-void BVRPopplerDocument::renderPage(int page)
-{
-    if (!pdfDoc || page <= 0 || page > getNumberOfPages())
-        return;
     // A damaged page tree may count a page that it cannot produce.
     Page *target = catalog->getPage(page);
     if (!target)
-        return;
+        return false;
     currentPage = target;
-
-    if (isTextOnly()) {
-        TextOutputDev textDevice(nullptr, false, 0, false, false);
-        if (!textDevice.isOk())
-            return;
-        pdfDoc->displayPageSlice(&textDevice, page, 72, 72, 0, false, true, false, -1, -1, -1, -1);
-        // The device works in rotated, cropped device space; the text it kept
-        // lies on the page, so ask for all of it rather than a box in page space.
-        std::unique_ptr<GooString> text(textDevice.getText(-1e9, -1e9, 1e9, 1e9));
-        pageText = text ? processText(QString::fromUtf8(text->c_str(), int(text->getLength()))) : QString();
-        rendered = true;
-        return;
-    }
-
     double width, height;
     cropSize(&width, &height);
-    if (fitToWidth && hasArea(width, height)) {
-        const double fitted = fitWidth / width * 100;
-        zoom = fitted >= ZoomCap ? int(ZoomCap) : int(fitted);
-    }
-    zoom = clampedZoom(zoom);
-
-    if (rendered)
-        releaseBitmap();
-    const double hRes = (hDpi * zoom) / 100.0;
-    const double vRes = (vDpi * zoom) / 100.0;
-    currentPage->display(outputDevice, hRes, vRes, getRotation(), false, false, true);
-    rendered = true;
+    *fitWidthAt100 = hasArea(width, height) ? width : 0;
+    return true;
 }
 
-QPixmap BVRPopplerDocument::getCurrentPage()
+QImage BVRPopplerDocument::drawPage(int, int zoom)
 {
-    if (!rendered)
-        return QPixmap();
-    rendered = false;
+    const double resolution = (Dpi * zoom) / 100.0;
+    currentPage->display(outputDevice, resolution, resolution, getRotation(), false, false, true);
 
-    // The pixmap takes over the rendered pixels themselves: no copy and no
+    // The image takes over the rendered pixels themselves: no copy and no
     // conversion. The device keeps a minimal bitmap in place of the taken one,
     // and the bitmap's alpha plane, which a page image does not need, goes at once.
     std::unique_ptr<SplashBitmap> bitmap(outputDevice->takeBitmap());
     if (!bitmap)
-        return QPixmap();
+        return QImage();
     const int width = bitmap->getWidth();
     const int height = bitmap->getHeight();
     const int rowSize = bitmap->getRowSize();
     if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * 3)
-        return QPixmap();
+        return QImage();
     unsigned char *pixels = bitmap->takeData();
     bitmap.reset();
-    QImage image(pixels, width, height, rowSize, QImage::Format_RGB888, gfree, pixels);
-    if (invertedColors)
-        image.invertPixels();
-    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    return QImage(pixels, width, height, rowSize, QImage::Format_RGB888, gfree, pixels);
+}
+
+bool BVRPopplerDocument::readText(int page, QString *text)
+{
+    Page *target = catalog->getPage(page);
+    if (!target)
+        return false;
+    currentPage = target;
+    TextOutputDev textDevice(nullptr, false, 0, false, false);
+    if (!textDevice.isOk())
+        return true;
+    pdfDoc->displayPageSlice(&textDevice, page, 72, 72, 0, false, true, false, -1, -1, -1, -1);
+    // The device works in rotated, cropped device space; the text it kept
+    // lies on the page, so ask for all of it rather than a box in page space.
+    std::unique_ptr<GooString> pageText(textDevice.getText(-1e9, -1e9, 1e9, 1e9));
+    *text = pageText ? QString::fromUtf8(pageText->c_str(), int(pageText->getLength())) : QString();
+    return true;
 }
 
 int BVRPopplerDocument::maxZoomFor(double width, double height)
@@ -253,14 +233,4 @@ int BVRPopplerDocument::getMinZoom()
     double width, height;
     cropSize(&width, &height);
     return minZoomFor(width, height);
-}
-
-QString BVRPopplerDocument::getText()
-{
-    if (rendered) {
-        rendered = false;
-        if (!pageText.isEmpty())
-            return pageText;
-    }
-    return BVRLanguage::getInstance()->getLanguageData()->text(BVRTextId::NoTextData);
 }

@@ -11,9 +11,8 @@ class Page;
 class PDFDoc;
 class SplashOutputDev;
 
-// A PDF file opened with poppler's core API. Renders one page at a time through
-// the Splash raster device into an RGB bitmap that is handed out once, or
-// extracts and reflows a page's text.
+// A PDF file opened with poppler's core API. Draws a page through the Splash
+// raster device into an RGB bitmap, or extracts its text.
 class BVRPopplerDocument : public BVRAbstractDocument
 {
     Q_OBJECT
@@ -23,12 +22,9 @@ public:
     ~BVRPopplerDocument() override;
 
     int getNumberOfPages() override;
-    void renderPage(int page) override;
-    QPixmap getCurrentPage() override;
     bool isValid() override;
     int getMaxZoom() override;
     int getMinZoom() override;
-    QString getText() override;
     void setPassword(const QString &password) override;
 
     // The zoom limits for a crop box of the given size in points.
@@ -39,20 +35,20 @@ public:
     // this is above zero.
     static int liveDocuments();
 
+protected:
+    bool loadPage(int page, double *fitWidthAt100) override;
+    QImage drawPage(int page, int zoom) override;
+    bool readText(int page, QString *text) override;
+
 private:
     void createInternalDoc(const QString &password);
     bool tryOpen(const QByteArray &password);
-    void releaseBitmap();
     void cropSize(double *width, double *height) const;
 
     PDFDoc *pdfDoc = nullptr;
     Catalog *catalog = nullptr;
     Page *currentPage = nullptr;
     SplashOutputDev *outputDevice = nullptr;
-    int hDpi = 72;
-    int vDpi = 72;
-    bool rendered = false;
-    QString pageText;
 
     static QMutex mutex;
     static int documentCount;

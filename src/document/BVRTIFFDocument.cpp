@@ -52,26 +52,27 @@ int BVRTIFFDocument::getNumberOfPages()
     return tiff ? pageCount : 0;
 }
 
-void BVRTIFFDocument::renderPage(int page)
+bool BVRTIFFDocument::loadPage(int page, double *fitWidthAt100)
 {
-    if (!tiff || page <= 0 || page > getNumberOfPages())
-        return;
     if (!TIFFSetDirectory(tiff, tdir_t(page - 1)))
-        return;
+        return false;
     uint32_t w = 0;
     uint32_t h = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
-    rendered = false;
     // An empty page has nothing to show, and fitting it to the width would divide by 0.
     if (w == 0 || h == 0 || 4.0 * w * h > PageImageBudget)
-        return;
-    pageImage = QImage();
+        return false;
+    *fitWidthAt100 = w;
+    return true;
+}
 
-    if (fitToWidth)
-        zoom = int(double(fitWidth) / w * 100);
-    zoom = clampedZoom(zoom);
-
+QImage BVRTIFFDocument::drawPage(int page, int zoom)
+{
+    uint32_t w = 0;
+    uint32_t h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
     const double s = zoom / 100.0;
     QTransform t;
     t.scale(s, s);
@@ -80,24 +81,31 @@ void BVRTIFFDocument::renderPage(int page)
     // The limits come from the first page; a larger later page could ask for an image
     // far over the budget at the same zoom.
     if (transformedBytes(t, w, h) > PageImageBudget)
-        return;
+        return QImage();
 
-    if (page == cachedPageNumber && !cachedPage.isNull()) {
-        pageImage = cachedPage.transformed(t, Qt::FastTransformation);
-        rendered = true;
-        return;
-    }
+    if (page == cachedPageNumber && !cachedPage.isNull())
+        return cachedPage.transformed(t, Qt::FastTransformation);
 
     cachedPage = QImage();
     cachedPageNumber = 0;
+    const QImage decoded = decode(w, h);
+    if (decoded.isNull() || double(decoded.sizeInBytes()) > PageImageBudget / (2 + s * s))
+        return decoded.transformed(t, Qt::FastTransformation);
+    cachedPage = decoded;
+    cachedPageNumber = page;
+    return cachedPage.transformed(t, Qt::FastTransformation);
+}
+
+QImage BVRTIFFDocument::decode(uint32_t w, uint32_t h)
+{
     // libtiff hands out premultiplied alpha. A 32-bit QImage row holds exactly w pixels,
     // so the image's own buffer serves as the raster.
     QImage decoded(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     if (decoded.isNull())
-        return;
+        return QImage();
     auto *raster = reinterpret_cast<uint32_t *>(decoded.bits());
     if (!TIFFReadRGBAImage(tiff, w, h, raster, 0))
-        return;
+        return QImage();
     // The raster's first row is the page's bottom row.
     for (uint32_t top = 0, bottom = h - 1; top <= bottom; ++top, --bottom) {
         uint32_t *a = raster + size_t(top) * w;
@@ -111,25 +119,12 @@ void BVRTIFFDocument::renderPage(int page)
         if (bottom == 0)
             break;
     }
-
-    if (double(decoded.sizeInBytes()) > PageImageBudget / (2 + s * s)) {
-        pageImage = decoded.transformed(t, Qt::FastTransformation);
-    } else {
-        cachedPage = decoded;
-        cachedPageNumber = page;
-        pageImage = cachedPage.transformed(t, Qt::FastTransformation);
-    }
-    rendered = true;
+    return decoded;
 }
 
-QPixmap BVRTIFFDocument::getCurrentPage()
+bool BVRTIFFDocument::invertsColours() const
 {
-    if (!rendered || pageImage.isNull())
-        return QPixmap();
-    // Handing the image over lets the pixmap take its buffer instead of copying it.
-    QImage image = std::move(pageImage);
-    pageImage = QImage();
-    return QPixmap::fromImage(std::move(image));
+    return false;
 }
 
 bool BVRTIFFDocument::isValid()

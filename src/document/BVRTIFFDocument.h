@@ -20,21 +20,24 @@ public:
     ~BVRTIFFDocument() override;
 
     int getNumberOfPages() override;
-    void renderPage(int page) override;
-    QPixmap getCurrentPage() override;
     bool isValid() override;
     int getMaxZoom() override;
     int getMinZoom() override;
 
+protected:
+    bool loadPage(int page, double *fitWidthAt100) override;
+    QImage drawPage(int page, int zoom) override;
+    bool invertsColours() const override;
+
 private:
+    QImage decode(uint32_t w, uint32_t h);
+
     TIFF *tiff = nullptr;
-    bool rendered = false;
     uint32_t firstPageWidth = 0;
     uint32_t firstPageHeight = 0;
     int pageCount = 0;
     int cachedPageNumber = 0;
     QImage cachedPage;
-    QImage pageImage;
 };
 
 #endif // BVRTIFFDOCUMENT_H

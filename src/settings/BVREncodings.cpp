@@ -33,11 +33,10 @@ void BVREncodings::ensureCodecs()
 {
     // QTextCodec keeps every codec constructed, so each is made once and never freed.
     static const bool registered = [] {
-        // ISO-8859-11 is TIS-620 with the no-break space at 0xA0.
-        if (!QTextCodec::codecForName("ISO-8859-11")) {
-            if (QTextCodec *thai = QTextCodec::codecForName("TIS-620"))
-                new BVRAliasCodec("ISO-8859-11", thai);
-        }
+        // Qt's TIS-620 decodes 0x80-0x9F as Windows Thai punctuation, where ISO-8859-11
+        // has C1 controls: the C library's table is the standard one.
+        if (!QTextCodec::codecForName("ISO-8859-11") && BVRIconvCodec::isSupported("ISO-8859-11"))
+            new BVRIconvCodec("ISO-8859-11", "ISO-8859-11");
         if (!QTextCodec::codecForName("CP950")) {
             if (QTextCodec *big5 = QTextCodec::codecForName("windows-950"))
                 new BVRAliasCodec("CP950", big5);

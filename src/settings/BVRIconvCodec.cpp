@@ -70,7 +70,16 @@ QByteArray BVRIconvCodec::convertFromUnicode(const QChar *in, int length, Conver
 {
     const char replacement = state && (state->flags & ConvertInvalidToNull) ? '\0' : '?';
     QByteArray out(length, Qt::Uninitialized);
-    for (int i = 0; i < length; ++i)
-        out[i] = fromUnicodeTable.value(in[i].unicode(), replacement);
+    for (int i = 0; i < length; ++i) {
+        const auto byte = fromUnicodeTable.constFind(in[i].unicode());
+        if (byte != fromUnicodeTable.constEnd()) {
+            out[i] = *byte;
+        } else {
+            out[i] = replacement;
+            // Counted, so that canEncode tells the truth.
+            if (state)
+                ++state->invalidChars;
+        }
+    }
     return out;
 }

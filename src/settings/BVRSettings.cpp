@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,9 +40,10 @@ double validAngle(const QVariant &value)
 
 int nonNegativeInt(const QVariant &value, int fallback)
 {
+    // Read wide: QVariant's own conversion to int cuts a larger number to its low bits.
     bool ok = false;
-    const int v = value.toInt(&ok);
-    return ok && v >= 0 ? v : fallback;
+    const qlonglong v = value.toLongLong(&ok);
+    return ok && v >= 0 && v <= std::numeric_limits<int>::max() ? int(v) : fallback;
 }
 
 bool fontFamilyInstalled(const QString &family)

@@ -125,12 +125,18 @@ bool idle(bvrMainWindow *w)
     return !w->isRenderInFlight() && !spinner(w)->isVisible() && !spinner(w)->isRunning();
 }
 
+// A key pressed on the keyboard: it reaches the window first, then the widget that
+// has the focus (or the window's own widget).
 void pressKey(Qt::Key key)
 {
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    if (!target)
-        target = QApplication::topLevelWidgets().value(0);
-    QTest::keyClick(target, key);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (qobject_cast<bvrMainWindow *>(window) && window->isVisible()) {
+            QTest::keyClick(window->windowHandle(), key);
+            return;
+        }
+    }
+    QFAIL("no window to send the key to");
 }
 
 // Releases the blocked render from another thread after a while, so that a
@@ -771,6 +777,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("missing file") << "missing.pdf";
         QTest::newRow("a folder named like a document") << "folder.pdf";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a file of an unknown kind") << "notes.text";
+        QTest::newRow("an unreadable file") << "locked.txt";
     }
 
     void openFailureAtStartupIsShownOnceRunning()
@@ -778,8 +787,19 @@ private slots:
         QFETCH(QString, name);
         World world;
         const QString path = world.home.path() + QLatin1Char('/') + name;
-        if (name.startsWith(QLatin1String("folder")))
+        if (name.startsWith(QLatin1String("folder"))) {
             QDir().mkpath(path);
+        } else if (!name.startsWith(QLatin1String("missing"))) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("some words\n");
+            file.close();
+            if (name.startsWith(QLatin1String("locked"))) {
+                QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+                if (QFileInfo(path).isReadable())
+                    QSKIP("the permissions do not stop this user (root) from reading");
+            }
+        }
         QSplashScreen splash(QPixmap(64, 64));
         splash.show();
         g_startupFile = path;
@@ -798,6 +818,128 @@ private slots:
         QCOMPARE(message, text(BVRTextId::ErrorOpen));
         QCOMPARE(w->getViewMode(), bvrMainWindow::ViewModeNone);
         QVERIFY(imageView(w.get())->isStartScreen());
+    }
+
+    // After a failed open the box shows over what was there; the start screen follows
+    // once it is answered.
+    void failedOpenShowsTheBoxThenTheStartScreen()
+    {
+        World world;
+        const QString doc = world.fake(QStringLiteral("good.pdf"));
+        auto w = startWindow(doc);
+        QCOMPARE(w->getViewMode(), bvrMainWindow::ViewModeImage);
+        bool startScreenBehindBox = true;
+        auto ran = whenOpen<BVRInfoMessageBox>(w.get(), [&](BVRInfoMessageBox *box) {
+            startScreenBehindBox = imageView(w.get())->isStartScreen() || w->getViewMode() == bvrMainWindow::ViewModeNone;
+            QVERIFY(!w->getDocument()); // nothing reaches the failed document meanwhile
+            child<QPushButton>(box, "okButton")->click();
+        });
+        w->openDocument(world.home.path() + QStringLiteral("/missing.pdf"));
+        QVERIFY(*ran);
+        QVERIFY(!startScreenBehindBox);
+        QCOMPARE(w->getViewMode(), bvrMainWindow::ViewModeNone);
+        QVERIFY(imageView(w.get())->isStartScreen());
+        QVERIFY(!child<QPushButton>(w.get(), "nextButton")->isEnabled());
+        QCOMPARE(pageLabel(w.get()), QString());
+    }
+
+    // A key pressed once acts once, although the application-wide filter sees it for
+    // the window and again for each widget it is delivered to. Sent through the window,
+    // as the keyboard sends it.
+    void keyThroughTheWindowActsOnce_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPoint>("moved");
+        QTest::addColumn<int>("page");
+        QTest::newRow("down") << "book.pdf" << int(Qt::Key_Down) << QPoint(0, 10) << 2;
+        QTest::newRow("up") << "book.pdf" << int(Qt::Key_Up) << QPoint(0, -10) << 2;
+        QTest::newRow("right") << "book.pdf" << int(Qt::Key_Right) << QPoint(10, 0) << 2;
+        QTest::newRow("left") << "book.pdf" << int(Qt::Key_Left) << QPoint(-10, 0) << 2;
+        QTest::newRow("volume down") << "book.pdf" << int(Qt::Key_VolumeDown) << QPoint() << 3;
+        QTest::newRow("volume up") << "book.pdf" << int(Qt::Key_VolumeUp) << QPoint() << 1;
+        QTest::newRow("text, down") << "book.txt" << int(Qt::Key_Down) << QPoint(0, 10) << 2;
+        QTest::newRow("text, left") << "book.txt" << int(Qt::Key_Left) << QPoint() << 2;
+    }
+
+    void keyThroughTheWindowActsOnce()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, key);
+        QFETCH(QPoint, moved);
+        QFETCH(int, page);
+        World world;
+        QString doc;
+        if (file.endsWith(QLatin1String(".txt"))) {
+            doc = world.home.path() + QLatin1Char('/') + file;
+            QFile text(doc);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            for (int line = 0; line < 4000; ++line)
+                text.write(QByteArray::number(line) + " a line of words\n");
+        } else {
+            doc = world.fake(file);
+        }
+        auto w = startWindow(doc);
+        child<QPushButton>(w.get(), "nextButton")->click();
+        QTRY_VERIFY(idle(w.get()));
+        QCOMPARE(w->getCurrentPage(), 2);
+        const bool text = w->getViewMode() == bvrMainWindow::ViewModeText;
+        const QPoint start(text ? 0 : 50, 50);
+        if (text)
+            textView(w.get())->setScrollPoint(start);
+        else
+            imageView(w.get())->setScrollPoint(start);
+        auto scrollPoint = [&]() {
+            return text ? textView(w.get())->getScrollPosition() : imageView(w.get())->getScrollPoint();
+        };
+        QCOMPARE(scrollPoint(), start);
+
+        pressKey(Qt::Key(key));
+        QTRY_VERIFY(idle(w.get()));
+        QCOMPARE(w->getCurrentPage(), page);
+        if (page == 2)
+            QCOMPARE(scrollPoint(), start + moved);
+    }
+
+    // Bar buttons take no keyboard focus: a key pressed after a tap on one must not
+    // go to it (Space would press it again).
+    void barButtonsTakeNoFocus()
+    {
+        World world;
+        const QString doc = world.fake(QStringLiteral("book.pdf"));
+        auto w = startWindow(doc);
+        w->activateWindow();
+        for (const char *name : { "nextButton", "prevButton", "zoomInButton", "zoomOutButton" }) {
+            auto *button = child<QPushButton>(w.get(), name);
+            QVERIFY(button->isEnabled());
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::KeyboardModifiers(),
+                              button->mapTo(w.get(), button->rect().center()));
+            QTRY_VERIFY(idle(w.get()));
+            QVERIFY2(w->focusWidget() != button, name);
+        }
+    }
+
+    // A start-up document whose session has fit-to-width is fitted to the width the
+    // window has when its page is first shown (the whole screen), not to the width of
+    // the window while it is built.
+    void fitToWidthAtStartup_data()
+    {
+        QTest::addColumn<bool>("asArgument");
+        QTest::newRow("start-up file") << true;
+        QTest::newRow("last document") << false;
+    }
+
+    void fitToWidthAtStartup()
+    {
+        QFETCH(bool, asArgument);
+        World world;
+        const QString doc = world.fake(QStringLiteral("fitted.pdf"));
+        world.storeSession(BVRSession(doc, 2, 100, 150, true, QPoint(0, 0), QSize(360, 480), 0));
+        auto w = startWindow(asArgument ? doc : QString());
+        QCOMPARE(w->width(), 480);
+        QVERIFY(w->getDocument()->isZoomToWidth());
+        QCOMPARE(w->getDocument()->getZoom(), 80); // 480 of 600 pixels
+        QCOMPARE(imageView(w.get())->getScrollPoint().x(), 0);
     }
 
     void volumeResourceFollowsActivation()

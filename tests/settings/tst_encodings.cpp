@@ -39,6 +39,11 @@ void TestEncodings::servedCodecsDecodeTheirOwnCharacters_data()
     QTest::addColumn<QString>("text");
     // Thai KO KAI and the no-break space of ISO-8859-11.
     QTest::newRow("ISO-8859-11") << "ISO-8859-11" << QByteArray("\xA1", 1) << QString(QChar(0x0E01));
+    // C1 controls, not the Windows Thai punctuation: 0x85 is NEL, white space.
+    QTest::newRow("ISO-8859-11 C1") << "ISO-8859-11" << QByteArray("\x80\x85\x91\x97\xA0", 5)
+                                    << QString::fromUtf16(u"\u0080\u0085\u0091\u0097\u00A0");
+    // CP874 keeps the Windows table.
+    QTest::newRow("CP874 euro") << "CP874" << QByteArray("\x80\x85", 2) << QString::fromUtf16(u"\u20AC\u2026");
     // Big5 for the character "one".
     QTest::newRow("CP950") << "CP950" << QByteArray("\xA4\x40", 2) << QString(QChar(0x4E00));
     // Sami letters of the Windows Sami code page.

@@ -128,6 +128,12 @@ void TestSessions::storedValuesAreChecked_data()
     QTest::newRow("zoom-text negative") << "zoom-text" << QVariant(-100) << QVariant(100);
     QTest::newRow("zoom-graphic negative") << "zoom-graphic" << QVariant(-1) << QVariant(100);
     QTest::newRow("zoom-graphic valid") << "zoom-graphic" << QVariant(325) << QVariant(325);
+    // Numbers that do not fit an int read as the default, not wrapped.
+    QTest::newRow("page past 32 bits") << "page" << QVariant("4294967297") << QVariant(0);
+    QTest::newRow("page just past int") << "page" << QVariant("2147483648") << QVariant(0);
+    QTest::newRow("zoom-text huge") << "zoom-text" << QVariant("99999999999") << QVariant(100);
+    QTest::newRow("zoom-graphic huge") << "zoom-graphic" << QVariant(qlonglong(1) << 40) << QVariant(100);
+    QTest::newRow("page largest int") << "page" << QVariant("2147483647") << QVariant(2147483647);
 }
 
 void TestSessions::storedValuesAreChecked()

@@ -59,6 +59,7 @@ const QString &alphabet()
         "한국어글자"
         "ĄĆĘŁŃŚŹŻąćęłńśźż"
         "ğışŞİĞ"
+        "அஆஇஈஉஎகஙசஞடணதநபம"
         "Ġ丠" // a 0x20 byte inside UTF-16 and UTF-32 characters
         "\U0001D11E\U0001F600");
     return letters;
@@ -94,6 +95,66 @@ QString sampleText(QTextCodec *codec, int size, quint32 seed, const QString &onl
         }
     }
     return text;
+}
+
+// Runs of `runMin` to `runMax` bytes of the encoding's letters outside ASCII, without
+// white space, each ended by a full stop and a line break or by a blank, as in Chinese
+// and Japanese text.
+QString runsWithoutAscii(QTextCodec *codec, int size, int runMin, int runMax, quint32 seed)
+{
+    QStringList letters;
+    QVector<int> widths; // bytes of each letter
+    for (const QString &c : lettersFor(codec)) {
+        if (c.at(0).unicode() >= 0x80) {
+            letters.append(c);
+            // Without a byte-order mark or the escapes around a run.
+            widths.append((codec->fromUnicode(c.repeated(11)).size() - codec->fromUnicode(c).size()) / 10);
+        }
+    }
+    const QString stop = codec->canEncode(QChar(0x3002)) ? QString(QChar(0x3002)) : QStringLiteral(".");
+    QRandomGenerator rng(seed);
+    QString text;
+    int bytes = 0;
+    while (bytes < size) {
+        const int runBytes = runMin + int(rng.bounded(runMax - runMin));
+        for (int n = 0; n < runBytes;) {
+            const int i = int(rng.bounded(letters.size()));
+            text += letters.at(i);
+            n += widths.at(i);
+        }
+        text += rng.bounded(2) ? stop + QStringLiteral("\n") : QStringLiteral(" ");
+        bytes += runBytes;
+    }
+    return text;
+}
+
+// Laid end to end, the pages give the decoded whole: no character lost, doubled or
+// changed; only white space where two pages meet may go.
+void comparePagesWithWhole(BVRTextDocument &doc, const QString &whole, const QString &what)
+{
+    int at = 0;
+    for (int page = 1; page <= doc.getNumberOfPages(); ++page) {
+        doc.renderPage(page);
+        const QString text = doc.getText();
+        int from = 0;
+        while (from < text.size() && text.at(from).isSpace())
+            ++from;
+        while (at < whole.size() && whole.at(at).isSpace())
+            ++at;
+        const QString body = text.mid(from);
+        if (whole.mid(at, body.size()) != body) {
+            int i = 0;
+            while (i < body.size() && at + i < whole.size() && body.at(i) == whole.at(at + i))
+                ++i;
+            QFAIL(qPrintable(QStringLiteral("%1: page %2 of %3 differs from the whole at its character %4 of %5: U+%6, not U+%7")
+                                 .arg(what).arg(page).arg(doc.getNumberOfPages()).arg(from + i).arg(text.size())
+                                 .arg(body.at(i).unicode(), 4, 16, QLatin1Char('0'))
+                                 .arg(whole.at(at + i).unicode(), 4, 16, QLatin1Char('0'))));
+        }
+        at += body.size();
+    }
+    QVERIFY2(whole.mid(at).trimmed().isEmpty(),
+             qPrintable(QStringLiteral("%1: %2 characters after the last page").arg(what).arg(whole.size() - at)));
 }
 
 QByteArray iconv(const QByteArray &utf8, const QString &to)
@@ -214,6 +275,40 @@ private slots:
         }
     }
 
+    // Long runs of characters outside ASCII, longer than any look around a slice
+    // boundary, in every offered encoding and at several byte offsets: every page
+    // boundary agrees with the file decoded whole.
+    void runsWithoutAsciiAgreeWithWhole_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        for (const QString &name : BVREncodings::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void runsWithoutAsciiAgreeWithWhole()
+    {
+        QFETCH(QString, encoding);
+        QTextCodec *codec = BVREncodings::codecFor(encoding);
+        QVERIFY(codec);
+        const QString text = runsWithoutAscii(codec, 40000, 2000, 14000, 5);
+        const bool multiByte = codec->fromUnicode(text).size() > text.size();
+        for (int shift = 0; shift < (multiByte ? 4 : 1); ++shift) {
+            const QString whole = QString(shift + 1, QLatin1Char('X')) + text;
+            BVRTextDocument doc(write(codec->fromUnicode(whole)), nullptr);
+            doc.setEncoding(encoding);
+            QVERIFY(doc.getNumberOfPages() >= 8);
+            comparePagesWithWhole(doc, whole, QStringLiteral("shift %1").arg(shift));
+            // Backwards, from a jump to the last page, as a reopened session turns pages.
+            BVRTextDocument back(doc.getDocumentPath(), nullptr);
+            back.setEncoding(encoding);
+                for (int page = back.getNumberOfPages(); page >= 1; --page) {
+                back.renderPage(page);
+                doc.renderPage(page);
+                QVERIFY2(back.getText() == doc.getText(), qPrintable(QStringLiteral("shift %1, page %2 backwards").arg(shift).arg(page)));
+            }
+        }
+    }
+
     // A word across the slice boundary stands whole at the end of page 1; page 2
     // starts after the blank that follows it.
     void straddlingWordGoesToEarlierPage()
@@ -230,15 +325,15 @@ private slots:
         QVERIFY(pageText(doc, 2).startsWith(QStringLiteral("next words")));
     }
 
-    // Without white space past the boundary, page 1 runs to the end of the file and
-    // page 2 keeps its bytes: nothing is dropped that page 1 did not show.
+    // Without white space past the boundary the pages meet at the boundary: nothing
+    // shows on both pages.
     void noWhiteSpaceAfterBoundary()
     {
         QByteArray bytes(4000, 'a');
         bytes += ' ';
         bytes += QByteArray(1999, 'b');
         BVRTextDocument doc(write(bytes), nullptr);
-        QCOMPARE(pageText(doc, 1), QString::fromLatin1(bytes));
+        QCOMPARE(pageText(doc, 1), QString::fromLatin1(bytes.left(5120)));
         QCOMPARE(pageText(doc, 2), QString(880, QLatin1Char('b')));
     }
 

@@ -1,0 +1,54 @@
+#!/bin/sh
+# The reader ended by SIGTERM keeps its session: start it on a text file under a virtual
+# display, turn a page with the volume key, send SIGTERM; started again with no argument
+# it reopens that page, and ends in order also on SIGHUP and SIGINT.
+# Usage: tst_quit_signal.sh BVRVIEWER
+exe=${1:?usage: $0 BVRVIEWER}
+for tool in xvfb-run xdotool; do
+    command -v $tool >/dev/null || { echo "SKIP: no $tool (scripts/deps.sh test installs it)"; exit 77; }
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+seq 1 6000 >"$tmp/book.txt" # six pages
+
+cat >"$tmp/inner.sh" <<'INNER'
+exe=$1 tmp=$2
+export HOME="$tmp"
+unset QT_QPA_PLATFORM
+config="$tmp/.bvrviewer/config.ini"
+
+# Starts the reader and waits for its window; the pid goes to $pid.
+start() {
+    "$exe" "$@" >>"$tmp/log" 2>&1 &
+    pid=$!
+    for i in $(seq 100); do
+        xdotool search --onlyvisible --pid $pid >/dev/null 2>&1 && { sleep 1; return 0; }
+        sleep 0.1
+    done
+    echo "FAIL: no window"; kill -9 $pid; exit 1
+}
+
+# Sends the signal and expects an exit of the reader's own.
+stop() {
+    kill -$1 $pid
+    wait $pid
+    status=$?
+    [ $status -eq 0 ] || { echo "FAIL: exit status $status after SIG$1"; cat "$tmp/log"; exit 1; }
+}
+
+page() { sed -n 's/^page=//p' "$config" 2>/dev/null; }
+
+start "$tmp/book.txt"
+xdotool key XF86AudioLowerVolume
+sleep 1
+stop TERM
+[ "$(page)" = 2 ] || { echo "FAIL: stored page '$(page)' after one page turn and SIGTERM"; exit 1; }
+
+for signal in HUP INT; do
+    start
+    stop $signal
+    [ "$(page)" = 2 ] || { echo "FAIL: stored page '$(page)' after a restart and SIG$signal"; exit 1; }
+done
+echo "PASS: tst_quit_signal"
+INNER
+xvfb-run -a -s "-screen 0 480x854x24" sh "$tmp/inner.sh" "$exe" "$tmp"
