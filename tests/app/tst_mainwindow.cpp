@@ -38,6 +38,9 @@ template <typename T> T *child(QWidget *parent, const char *name)
 // One test's world: a fake home, fake documents in it and the start-up file.
 struct World
 {
+    // The what's-new box of a first start would lie over the window.
+    World() { home.write({ { QStringLiteral("Global/news-shown-version"), BVRSettings::getVersion() } }); }
+
     SettingsTestHome home;
     FakeDocuments fakes;
     std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
@@ -138,21 +141,6 @@ void pressKey(Qt::Key key)
     }
     QFAIL("no window to send the key to");
 }
-
-// Releases the blocked render from another thread after a while, so that a
-// command that waits for the render in the GUI thread can go on.
-struct DelayedRelease
-{
-    explicit DelayedRelease(FakeStats *stats)
-        : thread([stats]() {
-              std::this_thread::sleep_for(std::chrono::milliseconds(200));
-              stats->gate.release();
-          })
-    {
-    }
-    ~DelayedRelease() { thread.join(); }
-    std::thread thread;
-};
 
 } // namespace
 

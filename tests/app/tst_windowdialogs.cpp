@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
-#include <thread>
 
 namespace {
 
@@ -73,20 +72,6 @@ void pressClose(QWidget *dialog)
 {
     QTest::mouseClick(child<QPushButton>(dialog, "closeButton"), Qt::LeftButton);
 }
-
-// Releases a blocked render from another thread after a while.
-struct DelayedRelease
-{
-    explicit DelayedRelease(FakeStats *stats)
-        : thread([stats]() {
-              std::this_thread::sleep_for(std::chrono::milliseconds(200));
-              stats->gate.release();
-          })
-    {
-    }
-    ~DelayedRelease() { thread.join(); }
-    std::thread thread;
-};
 
 } // namespace
 
@@ -321,7 +306,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(dialog, "textModeButton"), Qt::LeftButton);
         // A volume key behind the dialog starts a render that takes a while.
         home.stats->blockNext = true;
-        QTest::keyClick(dialog, Qt::Key_VolumeDown);
+        QTest::keyClick(w->windowHandle(), Qt::Key_VolumeDown);
         QVERIFY(w->isRenderInFlight());
         QTRY_VERIFY(home.stats->rendering);
         {
