@@ -13,7 +13,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 // What the fake documents of one test did, shared across documents so that it
 // survives a document the window deleted.
@@ -202,21 +201,6 @@ public:
 
 private:
     QHash<QString, FakeConfig> configs;
-};
-
-// Releases the blocked render from another thread after a while, so that a
-// command that waits for the render in the GUI thread can go on.
-struct DelayedRelease
-{
-    explicit DelayedRelease(FakeStats *stats)
-        : thread([stats]() {
-              std::this_thread::sleep_for(std::chrono::milliseconds(200));
-              stats->gate.release();
-          })
-    {
-    }
-    ~DelayedRelease() { thread.join(); }
-    std::thread thread;
 };
 
 #endif // FAKEDOCUMENT_H

@@ -10,11 +10,9 @@
 #include "BVRStartup.h"
 #include "BVRTextEdit.h"
 #include "BVRTreeView.h"
-#include "FakeDocument.h"
-#include "SettingsTestHome.h"
 #include "ShellTestHelpers.h"
 #include "ViewTestUtil.h"
-#include "bvrMainWindow.h"
+#include "WindowTestWorld.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,44 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
-// A fake home with fake documents in it.
-struct Home
-{
-    SettingsTestHome home;
-    FakeDocuments fakes;
-    std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
-
-    QString fake(const QString &name)
-    {
-        QDir().mkpath(home.path() + QStringLiteral("/docs"));
-        const QString path = home.path() + QStringLiteral("/docs/") + name;
-        QFile(path).open(QIODevice::WriteOnly);
-        FakeConfig config;
-        config.stats = stats;
-        fakes.add(path, config);
-        return path;
-    }
-};
-
-std::unique_ptr<bvrMainWindow> startWindow()
-{
-    g_startupFile.clear();
-    auto window = std::make_unique<bvrMainWindow>();
-    window->setGeometry(BVRScreen::geometry());
-    window->show();
-    return window;
-}
-
-bool idle(bvrMainWindow *w)
-{
-    return !w->isRenderInFlight() && !child<QWidget>(w, "animationLabel")->isVisible();
-}
 
 // The one open dialog of a type, or null.
 template <typename T> T *openDialog(QWidget *window)
@@ -86,7 +46,7 @@ private:
     // presses Close. Taps on the switches named; encoding chosen from the list.
     static void changePreferences(bvrMainWindow *w, const QStringList &switches, int encodingRow = -1)
     {
-        QMetaObject::invokeMethod(w, "showPreferencesDialog");
+        child<QToolButton>(w, "prefsButton")->click();
         auto *dialog = openDialog<BVRPreferences>(w);
         QVERIFY(dialog && dialog->isVisible());
         for (const QString &name : switches)
@@ -123,14 +83,14 @@ private slots:
     {
         QFETCH(QVariant, stored);
         QFETCH(bool, shown);
-        Home home;
+        SettingsTestHome home;
         if (stored.isValid())
-            home.home.write({{"Global/news-shown-version", stored}});
+            home.write({{"Global/news-shown-version", stored}});
         {
             auto w = startWindow();
             auto *news = openDialog<BVRNewsDialog>(w.get());
             QCOMPARE(news != nullptr, shown);
-            QCOMPARE(home.home.read("Global/news-shown-version").toString(), QStringLiteral("2.1.2"));
+            QCOMPARE(home.read("Global/news-shown-version").toString(), QStringLiteral("2.1.2"));
             if (!news)
                 return;
             QVERIFY(news->isVisible());
@@ -151,12 +111,12 @@ private slots:
 
     void oneDialogOfEachAtATime()
     {
-        Home home;
+        World home;
         home.home.write({{"Global/news-shown-version", "2.1.2"}});
         auto w = startWindow();
-        for (const char *slot : {"showAboutDialog", "showPreferencesDialog"}) {
-            QMetaObject::invokeMethod(w.get(), slot);
-            QMetaObject::invokeMethod(w.get(), slot);
+        for (const char *button : {"aboutButton", "prefsButton"}) {
+            child<QToolButton>(w.get(), button)->click();
+            child<QToolButton>(w.get(), button)->click();
         }
         auto *about = openDialog<BVRAboutDialog>(w.get());
         auto *preferences = openDialog<BVRPreferences>(w.get());
@@ -175,7 +135,7 @@ private slots:
         QVERIFY(!openDialog<BVRAboutDialog>(w.get())->isVisible());
         QTRY_VERIFY(aboutGuard.isNull());
         QVERIFY(openDialog<BVRPreferences>(w.get())); // the other one stays
-        QMetaObject::invokeMethod(w.get(), "showAboutDialog");
+        child<QToolButton>(w.get(), "aboutButton")->click();
         QVERIFY(openDialog<BVRAboutDialog>(w.get())); // a new one
     }
 
@@ -214,7 +174,7 @@ private slots:
         QFETCH(bool, textAfter);
         QFETCH(bool, invertedAfter);
         QFETCH(bool, fullscreenAfter);
-        Home home;
+        World home;
         home.home.write({{"Global/news-shown-version", "2.1.2"}, {"Global/text-mode-noted", true},
                          {"Global/word-wrap", startInText}});
         const QString doc = home.fake(QStringLiteral("book.pdf"));
@@ -267,7 +227,7 @@ private slots:
 
     void textModeNoteOnce()
     {
-        Home home;
+        World home;
         home.home.write({{"Global/news-shown-version", "2.1.2"}});
         auto w = startWindow(); // no document: the note still shows
         int notes = 0;
@@ -291,7 +251,7 @@ private slots:
 
     void preferencesWaitForTheRenderInFlight()
     {
-        Home home;
+        World home;
         home.home.write({{"Global/news-shown-version", "2.1.2"}, {"Global/text-mode-noted", true}});
         const QString doc = home.fake(QStringLiteral("book.pdf"));
         auto w = startWindow();
@@ -300,7 +260,7 @@ private slots:
         home.stats->renders = 0;
         home.stats->windowRendering = [&w]() { return w->isRenderInFlight(); };
 
-        QMetaObject::invokeMethod(w.get(), "showPreferencesDialog");
+        child<QToolButton>(w.get(), "prefsButton")->click();
         auto *dialog = openDialog<BVRPreferences>(w.get());
         QTest::mouseClick(child<QPushButton>(dialog, "invertedColorsButton"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(dialog, "textModeButton"), Qt::LeftButton);
