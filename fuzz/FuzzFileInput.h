@@ -12,12 +12,6 @@
 
 #include <unistd.h>
 
-// The font configuration the platform plugin loads is never freed; that is not ours.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 inline void fuzzStartGui()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,12 +1,11 @@
 // Opens the input as a DjVu file, renders page 1 at a small zoom and extracts its text.
-// Seeds: fuzz/seeds/djvu/ (make_seeds.sh). Run:
-//   build-fuzz/fuzz/fuzz_djvu -rss_limit_mb=4096 -timeout=30 corpus-djvu fuzz/seeds/djvu
+// Seeds: fuzz/seeds/djvu/ (make_seeds.sh). Run: fuzz/run.sh build-fuzz fuzz_djvu 600
 
 #include "BVRDjVuDocument.h"
+#include "FuzzFileInput.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -26,11 +25,7 @@ quint64 inputCount = 0;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_djvu";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    fuzzStartGui();
     static QTemporaryDir dir;
     static QDir folder(dir.path());
     inputDir = &folder;

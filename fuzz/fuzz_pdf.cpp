@@ -1,9 +1,9 @@
 // Opens the input as a PDF file, renders page 1 at a small zoom and extracts
 // its text, as the reader does with a document the user opens.
 #include "BVRPopplerDocument.h"
+#include "FuzzFileInput.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -16,12 +16,7 @@ QTemporaryDir *workDir = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // Page images are QPixmaps, which need a GUI application.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_pdf";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    fuzzStartGui();
     workDir = new QTemporaryDir;
     if (!workDir->isValid())
         abort();

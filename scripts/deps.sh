@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages named in the given lists that are not installed yet.
-# Usage: scripts/deps.sh build|test|run|bench ...
+# Usage: scripts/deps.sh build|test|run|bench|fuzzlibs ...
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -9,6 +9,8 @@ test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libc
 run_pkgs="libqt5gui5"
 # The benchmarks that run a real window (bench/startup, bench/view --look) and their rival.
 bench_pkgs="xvfb zathura zathura-pdf-poppler time python3 imagemagick"
+# fuzz/build-libs.sh: sources of the three libraries and what they build with
+fuzzlibs_pkgs="dpkg-dev autoconf automake libtool libfreetype-dev libfontconfig-dev libjpeg-dev libopenjp2-7-dev liblcms2-dev libpng-dev zlib1g-dev libzstd-dev liblzma-dev libwebp-dev libdeflate-dev libjbig-dev liblerc-dev"
 
 want=""
 for list in "$@"; do
@@ -17,6 +19,7 @@ for list in "$@"; do
         test) want="$want $test_pkgs" ;;
         run) want="$want $run_pkgs" ;;
         bench) want="$want $bench_pkgs" ;;
+        fuzzlibs) want="$want $fuzzlibs_pkgs" ;;
         *) echo "deps.sh: unknown list $list" >&2; exit 2 ;;
     esac
 done

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what the tests need, builds and runs the whole test suite, checks that the
-# fuzz targets build, then runs the suite again in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# fuzz targets build and run clean over their seeds, then runs the suite again in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Usage: scripts/test.sh [--quick]   (--quick: the plain build only)
 # CI may have two cores, so each pass builds only what it uses, with line tables in
 # place of full debug information (enough for sanitizer and crash backtraces, and it
@@ -19,10 +19,19 @@ echo "== plain build"
 
 [ "$1" = "--quick" ] && exit 0
 
-echo "== fuzz targets (build only)"
+echo "== fuzz targets (build, then each one over its seeds)"
 BVR_BUILD_TARGET=fuzzers "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBVR_FUZZ=ON -DBVR_TESTS=OFF -DBVR_BENCH=OFF \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+for kind in pdf djvu tiff text; do
+    log="$root/build-fuzz/seeds-$kind.log"
+    if ! "$root/build-fuzz/fuzz/fuzz_$kind" -runs=0 -artifact_prefix="$root/build-fuzz/" \
+        "$root/fuzz/seeds/$kind" >"$log" 2>&1; then
+        cat "$log"
+        echo "fuzz_$kind fails on its seeds" >&2
+        exit 1
+    fi
+done
 
 echo "== sanitizer build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \

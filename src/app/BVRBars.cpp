@@ -1,5 +1,6 @@
 #include "BVRBars.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -86,4 +87,19 @@ void BVRBars::layout(const BottomBar &bar, const QSize &windowSize)
     QWidget *const widgets[] = { bar.prevButton, bar.nextButton, bar.openButton, bar.advancedButton };
     const int widths[] = { a, a, a, windowSize.width() - 3 * a };
     placeRow(widgets, widths, windowSize.height() - Height);
+}
+
+void BVRBars::fitText(QLabel *label)
+{
+    constexpr int smallest = 8;
+    QFont font = label->font();
+    int size = TextPixelSize;
+    for (; size > smallest; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(label->text()) <= label->contentsRect().width())
+            break;
+    }
+    const QString sheet = size < TextPixelSize ? QStringLiteral("font-size: %1px;").arg(size) : QString();
+    if (sheet != label->styleSheet())
+        label->setStyleSheet(sheet);
 }

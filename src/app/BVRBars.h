@@ -43,6 +43,12 @@ public:
     // Bottom, along the lower edge: previous, next and open a quarter of the width
     // each, the logo button the rest.
     static void layout(const BottomBar &bar, const QSize &windowSize);
+
+    // The bar labels' text size, as the window's style sheet gives it.
+    static constexpr int TextPixelSize = 22;
+    // Keeps the label's text whole: when it is wider than the label at the bars'
+    // text size, the label takes the largest smaller size at which it fits.
+    static void fitText(QLabel *label);
 };
 
 #endif // BVRBARS_H

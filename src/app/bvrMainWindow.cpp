@@ -6,6 +6,7 @@
 #include "BVRAnimationLabel.h"
 #include "BVRBars.h"
 #include "BVRDeferredMessage.h"
+#include "BVRDocumentMenu.h"
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
 #include "BVROrientation.h"
@@ -14,6 +15,7 @@
 #include "BVRSettings.h"
 #include "BVRStyleSheet.h"
 #include "BVRTextEdit.h"
+#include "BVRToolFrame.h"
 #include "ResourceSet.h"
 #include "ScaleButtonResource.h"
 #include "ui_bvrMainWindow.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -59,7 +62,9 @@ bvrMainWindow::bvrMainWindow(QWidget *parent)
             [this]() { rendersDone.fetchAndAddOrdered(1); }, Qt::DirectConnection);
     connect(renderThread, &BVRRenderThread::renderDone, this, &bvrMainWindow::updatePageAfterRender);
 
-    // Created in stacking order: each child lies above those created before it.
+    // Created in stacking order: each child lies above those created before it,
+    // so the panels slide out from behind the bars.
+    createPanels();
     createBars();
     createFullscreenButton();
     animationLabel = new BVRAnimationLabel(this);
@@ -125,8 +130,35 @@ void bvrMainWindow::createBars()
 
     connect(prevButton, &QPushButton::clicked, this, &bvrMainWindow::onPrevButtonClicked);
     connect(nextButton, &QPushButton::clicked, this, &bvrMainWindow::onNextButtonClicked);
+    connect(openButton, &QPushButton::clicked, this, &bvrMainWindow::onOpenButtonClicked);
     connect(zoomInButton, &QPushButton::clicked, this, &bvrMainWindow::onZoomInButtonClicked);
     connect(zoomOutButton, &QPushButton::clicked, this, &bvrMainWindow::onZoomOutButtonClicked);
+    connect(advancedButton, &QPushButton::clicked, this, &bvrMainWindow::onAdvancedButtonClicked);
+    connect(documentButton, &QPushButton::clicked, this, &bvrMainWindow::onDocumentButtonClicked);
+}
+
+void bvrMainWindow::createPanels()
+{
+    toolFrame = new BVRToolFrame(this);
+    toolFrame->setObjectName(QStringLiteral("toolFrame"));
+    toolFrame->hide();
+    connect(toolFrame, &BVRToolFrame::gotoRequested, this, &bvrMainWindow::showPageSelectDialog);
+
+    documentMenu = new BVRDocumentMenu(this);
+    documentMenu->setObjectName(QStringLiteral("documentMenu"));
+    documentMenu->hide();
+    documentMenu->move(0, BVRBars::Height - documentMenu->height());
+    connect(documentMenu, &BVRDocumentMenu::fitToWidthRequested, this, &bvrMainWindow::pageToWidth);
+    connect(documentMenu, &BVRDocumentMenu::rotateLeftRequested, this, &bvrMainWindow::rotatePageLeft);
+    connect(documentMenu, &BVRDocumentMenu::rotateRightRequested, this, &bvrMainWindow::rotatePageRight);
+    connect(documentMenu, &BVRDocumentMenu::zoomToRequested, this, &bvrMainWindow::showZoomToDialog);
+
+    toolFrameAnimation = new QPropertyAnimation(toolFrame, "pos", this);
+    toolFrameAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    toolFrameAnimation->setDuration(200);
+    documentMenuAnimation = new QPropertyAnimation(documentMenu, "pos", this);
+    documentMenuAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    documentMenuAnimation->setDuration(150);
 }
 
 void bvrMainWindow::createFullscreenButton()
@@ -193,11 +225,25 @@ void bvrMainWindow::layoutTopBar()
 {
     BVRBars::layout(BVRBars::TopBar{ documentButton, pageLabel, zoomLabel, zoomOutButton, zoomInButton },
                     width());
+    BVRBars::fitText(pageLabel);
 }
 
 void bvrMainWindow::layoutBottomBar()
 {
     BVRBars::layout(BVRBars::BottomBar{ prevButton, nextButton, openButton, advancedButton }, size());
+}
+
+void bvrMainWindow::layoutToolFrame()
+{
+    // At most as high as the room between the bars; shown it rests on the bottom
+    // bar, hidden it waits behind it.
+    toolFrame->setFixedWidth(width());
+    toolFrame->setMaximumHeight(height() - prevButton->height() - zoomLabel->height());
+    toolFrame->adjustSize();
+    if (toolFrame->isVisible())
+        toolFrame->move(0, prevButton->y() - toolFrame->height());
+    else
+        toolFrame->move(0, height() - prevButton->height());
 }
 
 void bvrMainWindow::layoutFullscreenButton()
@@ -208,8 +254,17 @@ void bvrMainWindow::layoutFullscreenButton()
 
 void bvrMainWindow::resizeEvent(QResizeEvent *)
 {
+    // A slide under way would end where the old size put it: it ends now, so a
+    // panel sliding in is docked below and one sliding out is hidden.
+    for (QPropertyAnimation *animation : { toolFrameAnimation, documentMenuAnimation }) {
+        if (animation->state() == QAbstractAnimation::Running)
+            animation->setCurrentTime(animation->duration());
+    }
     layoutPageView();
     layoutTopBar();
     layoutBottomBar();
+    layoutToolFrame();
     layoutFullscreenButton();
+    if (documentMenu->isVisible())
+        documentMenu->move(0, documentButton->height());
 }

@@ -10,12 +10,16 @@
 class BVRAbstractDocument;
 class BVRAnimationLabel;
 class BVRDeferredMessage;
+class BVRDocumentMenu;
 class BVRImageContainer;
 struct BVRLanguageData;
 class BVRRenderThread;
 class BVRSettings;
 class BVRTextEdit;
+class BVRToolFrame;
 class QLabel;
+class QMouseEvent;
+class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 
@@ -44,6 +48,7 @@ class BVRMainWindow;
 //   bvrMainWindow_documents.cpp  opening documents, sessions, closing
 //   bvrMainWindow_zoom.cpp       zoom, rotation and fit-to-width
 //   bvrMainWindow_modes.cpp      view modes, colours, full screen, the event filter
+//   bvrMainWindow_panels.cpp     the sliding tool frame and document menu, presses
 class bvrMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -79,14 +84,20 @@ public slots:
     void onNextButtonClicked();
     void onPrevButtonClicked();
     void handleDoubleClick(QPoint pos);
+    void rotatePageLeft();
+    void rotatePageRight();
 
 private slots:
+    void onOpenButtonClicked();
+    void onAdvancedButtonClicked();
     void onZoomOutButtonClicked();
     void onZoomInButtonClicked();
     void showPageSelectDialog();
+    void showZoomToDialog();
     void toggleFullscreenMode();
     void fullscreenToggleClicked();
     void onPinchZoomRequest(double zoomFactor, QPoint scrollPoint);
+    void onDocumentButtonClicked();
     void updateZoomButtons();
 
 protected:
@@ -98,12 +109,14 @@ protected:
 private:
     // bvrMainWindow.cpp
     void createBars();
+    void createPanels();
     void createFullscreenButton();
     void connectPageViews();
     void setBarsVisible(bool visible);
     void layoutPageView();
     void layoutTopBar();
     void layoutBottomBar();
+    void layoutToolFrame();
     void layoutFullscreenButton();
     void setOrientation(OrientationMode mode);
     void lockOrientation();
@@ -130,6 +143,7 @@ private:
     void pageToWidthSync();
     int fitWidth() const;
     void zoomByButton(bool in);
+    void rotatePage(bool right);
 
     // bvrMainWindow_modes.cpp
     void setViewMode(ViewMode mode);
@@ -138,6 +152,10 @@ private:
     void applyBackgroundColor();
     void stopKineticScrolling();
     void handleKey(int key);
+
+    // bvrMainWindow_panels.cpp
+    bool slidePanel(QWidget *panel, QPropertyAnimation *animation, const QPoint &shown, const QPoint &away);
+    void handlePress(QObject *watched, QMouseEvent *event);
 
     ResourcePolicy::ResourceSet *resourceSet = nullptr;
     Ui::BVRMainWindow *ui = nullptr;
@@ -151,11 +169,13 @@ private:
     QLabel *pageLabel = nullptr;
     QLabel *zoomLabel = nullptr;
     ViewMode viewMode = ViewModeNone;
+    BVRToolFrame *toolFrame = nullptr;
     BVRAbstractDocument *document = nullptr;
     BVRRenderThread *renderThread = nullptr;
     BVRAnimationLabel *animationLabel = nullptr;
     BVRImageContainer *imageContainer = nullptr;
     BVRTextEdit *textEdit = nullptr;
+    BVRDocumentMenu *documentMenu = nullptr;
     const BVRLanguageData *languageData = nullptr;
     QPoint scrollPoint;
     QToolButton *fullscreenToggleButton = nullptr;
@@ -166,6 +186,8 @@ private:
     bool fullscreenMode = false;
     bool invertedColors = false;
     bool textDocument = false;
+    QPropertyAnimation *toolFrameAnimation = nullptr;
+    QPropertyAnimation *documentMenuAnimation = nullptr;
     bool ignoreNextPress = false;
     bool passwordPending = false;
 

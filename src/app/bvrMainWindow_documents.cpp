@@ -8,6 +8,7 @@
 #include "BVRDocumentFactory.h"
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
+#include "BVROpenFileDialog.h"
 #include "BVRPrompt.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
@@ -54,6 +55,28 @@ void bvrMainWindow::resizeToSession(const BVRSession &session)
     const QSize size = session.windowSizeWithin(BVRScreen::size());
     if (!size.isEmpty())
         resize(size);
+}
+
+void bvrMainWindow::onOpenButtonClicked()
+{
+    stopKineticScrolling();
+    QString startFolder;
+    {
+        BVRSettings settings;
+        startFolder = settings.getLastOpenDir();
+    }
+    auto *dialog = new BVROpenFileDialog(this);
+    dialog->setWindowTitle(languageData->text(BVRTextId::OpenFileTitle));
+    dialog->setPath(startFolder);
+    dialog->setNameFilters({ QStringLiteral("*.pdf"), QStringLiteral("*.djvu"), QStringLiteral("*.tif"),
+                             QStringLiteral("*.tiff"), QStringLiteral("*.txt") });
+    dialog->resize(size());
+    dialog->exec();
+    const QString path = dialog->getSelectedFile();
+    delete dialog;
+    // A null path: the browser was cancelled.
+    if (!path.isNull())
+        openDocument(path);
 }
 
 void bvrMainWindow::openDocument(const QString &chosenPath)

@@ -1,6 +1,7 @@
 // The main window: which page view shows (image, text, start screen), inverted
 // colours, full screen with its restore button, and the event filter that sees
-// every event of the program (volume keys, arrow keys, presses on the page).
+// every event of the program: volume and arrow keys here, presses in
+// bvrMainWindow_panels.cpp.
 
 #include "bvrMainWindow.h"
 
@@ -13,6 +14,7 @@
 #include "ResourceSet.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -119,16 +121,7 @@ bool bvrMainWindow::eventFilter(QObject *watched, QEvent *event)
         resourceSet->release();
         break;
     case QEvent::MouseButtonPress:
-        if (ignoreNextPress) {
-            ignoreNextPress = false;
-            return false;
-        }
-        if (watched == imageContainer || watched == textEdit->viewport()) {
-            if (fullscreenMode && !fullscreenToggleButton->isVisible()) {
-                toggleFullscreenMode();
-                ignoreNextPress = true;
-            }
-        }
+        handlePress(watched, static_cast<QMouseEvent *>(event));
         return false;
     case QEvent::KeyPress:
         // A key reaches the window first and then the focus widget and its parents,

@@ -5,6 +5,7 @@
 
 #include "BVRAbstractDocument.h"
 #include "BVRAnimationLabel.h"
+#include "BVRBars.h"
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
 #include "BVRPrompt.h"
@@ -98,6 +99,7 @@ void bvrMainWindow::showRenderResult()
     imageContainer->setStartScreen(false);
     layoutPageView();
     pageLabel->setText(QStringLiteral("%1/%2").arg(currentPage).arg(pageCount));
+    BVRBars::fitText(pageLabel);
     documentButton->setEnabled(!textPath);
     setOrientation(OrientationAuto);
     updateZoomButtons();

@@ -1,10 +1,14 @@
-// The main window: the zoom buttons and label, the finished pinch and
-// fit-to-width. The document holds every zoom to its limits.
+// The main window: the zoom buttons and label, the finished pinch, the zoom-to
+// prompt, rotation and fit-to-width. The document holds every zoom to its
+// limits. A command that changes the document while a render is in flight (one
+// can come from behind a prompt) first lets that render finish and be shown.
 
 #include "bvrMainWindow.h"
 
 #include "BVRAbstractDocument.h"
 #include "BVRImageContainer.h"
+#include "BVRLanguage.h"
+#include "BVRPrompt.h"
 #include "BVRScreen.h"
 #include "BVRTextEdit.h"
 
@@ -62,6 +66,42 @@ void bvrMainWindow::onPinchZoomRequest(double zoomFactor, QPoint point)
     scrollPoint = point;
     // The view caps the factor at the document's maximum over its zoom.
     document->setZoom(static_cast<int>(zoom * zoomFactor));
+    updatePage();
+}
+
+void bvrMainWindow::showZoomToDialog()
+{
+    if (!document)
+        return;
+    const int n = BVRPrompt::number(this, languageData->text(BVRTextId::ZoomToLabel), document->getZoom());
+    if (n <= 0)
+        return;
+    finishRenderInFlight();
+    document->setZoom(n);
+    gotoPage(currentPage, imageContainer->getScrollPoint());
+}
+
+void bvrMainWindow::rotatePageLeft()
+{
+    rotatePage(false);
+}
+
+void bvrMainWindow::rotatePageRight()
+{
+    rotatePage(true);
+}
+
+void bvrMainWindow::rotatePage(bool right)
+{
+    if (!document)
+        return;
+    finishRenderInFlight();
+    // A quarter turn; the direction on screen is the document's (a TIFF page
+    // turns the other way), and fit-to-width stays on.
+    if (right)
+        document->rotateRight();
+    else
+        document->rotateLeft();
     updatePage();
 }
 

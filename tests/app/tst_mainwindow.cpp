@@ -9,10 +9,8 @@
 #include "BVRStartup.h"
 #include "BVRTextEdit.h"
 #include "ResourceSet.h"
-#include "FakeDocument.h"
-#include "SettingsTestHome.h"
 #include "ShellTestHelpers.h"
-#include "bvrMainWindow.h"
+#include "WindowTestWorld.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,86 +23,14 @@
 
 namespace {
 
-QString text(BVRTextId id)
-{
-    return BVRLanguage::getInstance()->getLanguageData()->text(id);
-}
-
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
-// One test's world: a fake home, fake documents in it and the start-up file.
-struct World
-{
-    SettingsTestHome home;
-    FakeDocuments fakes;
-    std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
-
-    QString fake(const QString &name, int pages = 5, bool locked = false)
-    {
-        QDir().mkpath(home.path() + QStringLiteral("/docs"));
-        const QString path = home.path() + QStringLiteral("/docs/") + name;
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        FakeConfig config;
-        config.pages = pages;
-        config.locked = locked;
-        config.stats = stats;
-        fakes.add(path, config);
-        return path;
-    }
-
-    void storeSession(const BVRSession &session)
-    {
-        BVRSettings settings;
-        settings.saveSession(&session);
-    }
-
-    BVRSession storedSession(const QString &path)
-    {
-        BVRSettings settings;
-        return settings.getSessionForFile(path);
-    }
-};
-
-// Shows the window over the whole (test) screen; the headless platform's own
-// full-screen size would override the screen size that the test chose.
-void showOnScreen(QWidget *window)
-{
-    window->setGeometry(BVRScreen::geometry());
-    window->show();
-}
-
-// Builds and shows the window the way start-up does.
-std::unique_ptr<bvrMainWindow> startWindow(const QString &startupFile = QString())
-{
-    g_startupFile = startupFile;
-    auto window = std::make_unique<bvrMainWindow>();
-    showOnScreen(window.get());
-    window->restoreScrollPosition();
-    return window;
-}
-
 QString pageLabel(bvrMainWindow *w)
 {
     return child<QLabel>(w, "pageLabel")->text();
 }
 
-BVRImageContainer *imageView(bvrMainWindow *w)
-{
-    return child<BVRImageContainer>(w, "imageContainer");
-}
-
 BVRTextEdit *textView(bvrMainWindow *w)
 {
     return child<BVRTextEdit>(w, "textEdit");
-}
-
-BVRAnimationLabel *spinner(bvrMainWindow *w)
-{
-    return child<BVRAnimationLabel>(w, "animationLabel");
 }
 
 // The colour in the middle of the image view: which fake page is on screen.
@@ -120,11 +46,6 @@ QRgb pageColour(int page)
     return FakeDocument::colourOf(page).rgb();
 }
 
-bool idle(bvrMainWindow *w)
-{
-    return !w->isRenderInFlight() && !spinner(w)->isVisible() && !spinner(w)->isRunning();
-}
-
 // A key pressed on the keyboard: it reaches the window first, then the widget that
 // has the focus (or the window's own widget).
 void pressKey(Qt::Key key)
@@ -138,21 +59,6 @@ void pressKey(Qt::Key key)
     }
     QFAIL("no window to send the key to");
 }
-
-// Releases the blocked render from another thread after a while, so that a
-// command that waits for the render in the GUI thread can go on.
-struct DelayedRelease
-{
-    explicit DelayedRelease(FakeStats *stats)
-        : thread([stats]() {
-              std::this_thread::sleep_for(std::chrono::milliseconds(200));
-              stats->gate.release();
-          })
-    {
-    }
-    ~DelayedRelease() { thread.join(); }
-    std::thread thread;
-};
 
 } // namespace
 

@@ -41,6 +41,31 @@ private:
 
     static bool idle(bvrMainWindow *w) { return !w->isRenderInFlight(); }
 
+    // Which quarter of the shown page holds its dark or red mark, as "top left"
+    // and so on; the page is what differs from the view's grey around it.
+    static QString markCorner(BVRImageContainer *view)
+    {
+        const QImage shot = view->grab().toImage();
+        const QRgb around = view->getBackgroundColor().rgb();
+        QRect page;
+        QRect mark;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (c == around)
+                    continue;
+                page |= QRect(x, y, 1, 1);
+                if (qGreen(c) < 100 && (qRed(c) < 100 || qRed(c) > 150))
+                    mark |= QRect(x, y, 1, 1);
+            }
+        }
+        if (mark.isEmpty())
+            return QStringLiteral("no mark");
+        const QPoint m = mark.center();
+        const QPoint p = page.center();
+        return QLatin1String(m.y() < p.y() ? "top " : "bottom ") + QLatin1String(m.x() < p.x() ? "left" : "right");
+    }
+
     // Opens the file; answers a password prompt with `password` (OK) when one
     // shows and acknowledges a message box; returns the message shown, if any.
     static QString open(bvrMainWindow *w, const QString &file, const QString &password = QString(),
@@ -92,6 +117,14 @@ private slots:
         tiffPage.width = 64;
         tiffPage.height = 48;
         QVERIFY(TiffFixture::write(path(QStringLiteral("scan.TiFf")), { tiffPage, tiffPage }));
+
+        PdfPage marked;
+        marked.mediaBox = "0 0 200 300";
+        marked.drawing = "0 0 0 rg 0 250 60 50 re f"; // black at the top left
+        QVERIFY(writeFile(path(QStringLiteral("mark.pdf")), makePdf({ marked })));
+        const QString markError = DjVuFixtures::makeBilevelPage(docs, QStringLiteral("mark.djvu"),
+                                                                DjVuFixtures::markedBitmap(200, 300), 100);
+        QVERIFY2(markError.isEmpty(), qPrintable(markError));
 
         QFile notes(path(QStringLiteral("notes.TXT")));
         QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -169,6 +202,47 @@ private slots:
             QVERIFY(!child<QPushButton>(&w, "nextButton")->isEnabled());
             QVERIFY(!child<QPushButton>(&w, "zoomInButton")->isEnabled());
         }
+    }
+
+    // Rotate Left and Rotate Right from the document menu, tapped through the
+    // window: where the mark of the page's top-left corner goes. PDF and DjVu
+    // pages turn clockwise for Rotate Right, TIFF pages the other way.
+    void rotationDirections_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("corner");
+        QTest::newRow("PDF, right") << "mark.pdf" << "rotateRightButton" << "top right";
+        QTest::newRow("PDF, left") << "mark.pdf" << "rotateLeftButton" << "bottom left";
+        QTest::newRow("DjVu, right") << "mark.djvu" << "rotateRightButton" << "top right";
+        QTest::newRow("DjVu, left") << "mark.djvu" << "rotateLeftButton" << "bottom left";
+        QTest::newRow("TIFF, right") << "scan.TiFf" << "rotateRightButton" << "bottom left";
+        QTest::newRow("TIFF, left") << "scan.TiFf" << "rotateLeftButton" << "top right";
+    }
+
+    void rotationDirections()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, button);
+        QFETCH(QString, corner);
+        g_startupFile.clear();
+        bvrMainWindow w;
+        w.setGeometry(BVRScreen::geometry());
+        w.show();
+        QCOMPARE(open(&w, path(name)), QString());
+        auto *image = child<BVRImageContainer>(&w, "imageContainer");
+        QCOMPARE(markCorner(image), QStringLiteral("top left"));
+
+        auto tap = [&w](QWidget *widget) {
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              widget->mapTo(&w, widget->rect().center()));
+        };
+        QWidget *menu = child<QWidget>(&w, "documentMenu");
+        tap(child<QWidget>(&w, "documentButton"));
+        QTRY_COMPARE(menu->pos(), QPoint(0, 48));
+        tap(child<QWidget>(menu, qPrintable(button)));
+        QTRY_VERIFY(idle(&w));
+        QCOMPARE(markCorner(image), corner);
     }
 
     void sameFileAgain()

@@ -77,8 +77,9 @@ void tst_Resources::styleSheetLoads_data()
 {
     QTest::addColumn<QString>("name");
     const char *const names[] = {
-        "bvrMainWindow", "BVRAnimationLabel", "BVRInfoMessageBox", "BVRInputDialog",
-        "BVROverlayBars", "textview-inverted", "textview-normal",
+        "bvrMainWindow", "BVRAnimationLabel", "BVRDocumentMenu", "BVRInfoMessageBox",
+        "BVRInputDialog", "BVROpenFileDialog", "BVROverlayBars", "BVRToolFrame",
+        "textview-inverted", "textview-normal",
     };
     for (const char *name : names)
         QTest::newRow(name) << QString::fromLatin1(name);

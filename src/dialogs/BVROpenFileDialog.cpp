@@ -1,0 +1,114 @@
+#include "BVROpenFileDialog.h"
+
+#include "BVRDirModel.h"
+#include "BVRKineticScroller.h"
+#include "BVRLanguage.h"
+#include "BVRStyleSheet.h"
+#include "ui_BVROpenFileDialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOption>
+
+BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
+    : QWidget(parent), ui(new Ui::BVROpenFileDialog)
+{
+    const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
+    // Before the form is built: the list's scroll bars take the sheet's rules only
+    // when it is there as they are made.
+    BVRStyleSheet::apply(this);
+    ui->setupUi(this);
+    model = new BVRDirModel(this);
+    model->setPath(QDir::homePath());
+
+    connect(ui->treeView, &QAbstractItemView::clicked, this, &BVROpenFileDialog::onItemClicked);
+    connect(model, &BVRDirModel::currentPathChanged, this, &BVROpenFileDialog::onDirChanged);
+    connect(model, &BVRDirModel::fileSelected, this, &BVROpenFileDialog::onFileSelected);
+
+    ui->treeView->setIconSize(QSize(24, 24));
+    ui->treeView->setRootIsDecorated(false);
+    // Every row is one line under the same minimum height; the view then need not
+    // measure each row of a large folder to size its scroll range.
+    ui->treeView->setUniformRowHeights(true);
+    ui->treeView->setModel(model);
+    ui->pathLabel->setText(model->getAbsolutePath());
+    ui->cancelButton->setText(languageData->text(BVRTextId::Cancel));
+}
+
+BVROpenFileDialog::~BVROpenFileDialog()
+{
+    delete ui;
+}
+
+void BVROpenFileDialog::setPath(const QString &path)
+{
+    model->setPath(path);
+}
+
+void BVROpenFileDialog::setNameFilters(const QStringList &filters)
+{
+    model->setNameFilters(filters);
+}
+
+void BVROpenFileDialog::exec()
+{
+    setVisible(true);
+    loop.exec();
+    close();
+}
+
+QString BVROpenFileDialog::getSelectedFile() const
+{
+    return model->getSelectedFile();
+}
+
+void BVROpenFileDialog::onItemClicked(const QModelIndex &index)
+{
+    model->activate(index);
+}
+
+void BVROpenFileDialog::onFileSelected()
+{
+    loop.quit();
+}
+
+void BVROpenFileDialog::onDirChanged(const QString &dir)
+{
+    ui->pathLabel->setText(dir);
+    // A new folder starts at its top, even when the last one was flicked far down.
+    ui->treeView->getKineticScroller()->stopScrolling();
+    ui->treeView->scrollToTop();
+}
+
+void BVROpenFileDialog::on_cancelButton_clicked()
+{
+    loop.quit();
+}
+
+void BVROpenFileDialog::paintEvent(QPaintEvent *)
+{
+    // A plain QWidget subclass paints its style-sheet background only this way.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void BVROpenFileDialog::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The list's wide side margins suit a landscape screen; on a portrait one they
+    // would leave names a few letters wide, so the style sheet narrows them there.
+    const bool portrait = event->size().height() > event->size().width();
+    if (ui->treeView->property("portrait").toBool() != portrait) {
+        ui->treeView->setProperty("portrait", portrait);
+        ui->treeView->style()->unpolish(ui->treeView);
+        ui->treeView->style()->polish(ui->treeView);
+        // The view places its viewport inside the new margins on a style change.
+        QEvent styleChange(QEvent::StyleChange);
+        QCoreApplication::sendEvent(ui->treeView, &styleChange);
+    }
+}

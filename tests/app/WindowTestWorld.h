@@ -1,0 +1,116 @@
+#ifndef WINDOWTESTWORLD_H
+#define WINDOWTESTWORLD_H
+
+#include "BVRAnimationLabel.h"
+#include "BVRImageContainer.h"
+#include "BVRLanguage.h"
+#include "BVRScreen.h"
+#include "BVRSettings.h"
+#include "BVRStartup.h"
+#include "FakeDocument.h"
+#include "SettingsTestHome.h"
+#include "bvrMainWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+// What the main-window tests share: a fake home with fake documents, the window
+// built and shown the way start-up does it, and a few looks into it.
+
+inline QString text(BVRTextId id)
+{
+    return BVRLanguage::getInstance()->getLanguageData()->text(id);
+}
+
+template <typename T> inline T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+// One test's world: a fake home, fake documents in it and the start-up file.
+struct World
+{
+    SettingsTestHome home;
+    FakeDocuments fakes;
+    std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
+
+    QString fake(const QString &name, int pages = 5, bool locked = false)
+    {
+        QDir().mkpath(home.path() + QStringLiteral("/docs"));
+        const QString path = home.path() + QStringLiteral("/docs/") + name;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        FakeConfig config;
+        config.pages = pages;
+        config.locked = locked;
+        config.stats = stats;
+        fakes.add(path, config);
+        return path;
+    }
+
+    void storeSession(const BVRSession &session)
+    {
+        BVRSettings settings;
+        settings.saveSession(&session);
+    }
+
+    BVRSession storedSession(const QString &path)
+    {
+        BVRSettings settings;
+        return settings.getSessionForFile(path);
+    }
+};
+
+// Shows the window over the whole (test) screen; the headless platform's own
+// full-screen size would override the screen size that the test chose.
+inline void showOnScreen(QWidget *window)
+{
+    window->setGeometry(BVRScreen::geometry());
+    window->show();
+}
+
+// Builds and shows the window the way start-up does.
+inline std::unique_ptr<bvrMainWindow> startWindow(const QString &startupFile = QString())
+{
+    g_startupFile = startupFile;
+    auto window = std::make_unique<bvrMainWindow>();
+    showOnScreen(window.get());
+    window->restoreScrollPosition();
+    return window;
+}
+
+inline BVRImageContainer *imageView(bvrMainWindow *w)
+{
+    return child<BVRImageContainer>(w, "imageContainer");
+}
+
+inline BVRAnimationLabel *spinner(bvrMainWindow *w)
+{
+    return child<BVRAnimationLabel>(w, "animationLabel");
+}
+
+inline bool idle(bvrMainWindow *w)
+{
+    return !w->isRenderInFlight() && !spinner(w)->isVisible() && !spinner(w)->isRunning();
+}
+
+// Releases the blocked render from another thread after a while, so that a
+// command that waits for the render in the GUI thread can go on.
+struct DelayedRelease
+{
+    explicit DelayedRelease(FakeStats *stats)
+        : thread([stats]() {
+              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+              stats->gate.release();
+          })
+    {
+    }
+    ~DelayedRelease() { thread.join(); }
+    std::thread thread;
+};
+
+
+#endif // WINDOWTESTWORLD_H
