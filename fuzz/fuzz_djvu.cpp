@@ -1,7 +1,8 @@
-// Opens the input as a DjVu file, renders page 1 at a small zoom and extracts its text.
+// Opens the input as a DjVu file, renders page 1 at a small zoom and reads its hidden text.
 // Seeds: fuzz/seeds/djvu/ (make_seeds.sh). Run: fuzz/run.sh build-fuzz fuzz_djvu 600
 
 #include "BVRDjVuDocument.h"
+#include "BVRDjVuPageText.h"
 #include "FuzzFileInput.h"
 
 #include <QDir>
@@ -49,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     document.setZoom(25);
     document.renderPage(1);
     document.getCurrentPage();
-    document.setTextOnly(true);
-    document.renderPage(1);
-    document.getText();
+    // The reader reads hidden text in a helper process; here it is read in this one,
+    // so that the library's text decoder is what gets fuzzed.
+    QString text;
+    BVRDjVuPageText::readHere(inputPath, 1, &text);
     return 0;
 }

@@ -1,6 +1,14 @@
 #include "BVRStartup.h"
 
+#include "BVRLanguage.h"
+#include "BVRProxyStyle.h"
+#include "BVRQuitSignals.h"
+#include "BVRScreen.h"
+#include "bvrMainWindow.h"
+
+#include <QApplication>
 #include <QFileInfo>
+#include <QSplashScreen>
 #include <QtGlobal>
 
 QString g_startupFile;
@@ -12,6 +20,45 @@ QString bvrStartupFileFromArguments(const QStringList &arguments)
     // The path becomes the session key and the last-session file, so it must not
     // depend on the folder the program was started from.
     return QFileInfo(arguments.at(1)).absoluteFilePath();
+}
+
+int bvrRunReader(int &argc, char **argv)
+{
+    bvrSkipUnusedOpenGL();
+    QApplication app(argc, argv);
+    // Caught from here on and acted on once the window is up, so that the session is
+    // saved when the reader is ended by a signal.
+    BVRQuitSignals quitSignals;
+    // arguments() holds what Qt left after taking its own options, decoded as the
+    // system decodes file names.
+    g_startupFile = bvrStartupFileFromArguments(QCoreApplication::arguments());
+    QApplication::setStyle(new BVRProxyStyle);
+
+    const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
+
+    QPixmap splashPixmap(QStringLiteral(":/icons/icons/bvr-splash-meego.png"));
+    QSplashScreen splash(splashPixmap, Qt::WindowStaysOnTopHint);
+    QFont splashFont = splash.font();
+    splashFont.setPixelSize(23);
+    splash.setFont(splashFont);
+    splash.showMessage(languageData->text(BVRTextId::Loading), Qt::AlignCenter, QColor(250, 185, 90));
+    BVRScreen::showFullScreen(&splash);
+    splash.raise();
+    app.processEvents();
+
+    bvrMainWindow window;
+    BVRScreen::showFullScreen(&window);
+    window.restoreScrollPosition();
+    splash.finish(&window);
+    // The splash waits for the window to be on screen and handles events meanwhile. A
+    // close that arrived during a slow start is handled then: the window has closed
+    // (and saved its session), but before the event loop runs, closing the last window
+    // cannot end it.
+    if (window.isHidden())
+        return 0;
+    QObject::connect(&quitSignals, &BVRQuitSignals::quitRequested, &window, &QWidget::close);
+    quitSignals.listen();
+    return app.exec();
 }
 
 void bvrSkipUnusedOpenGL()

@@ -12,6 +12,11 @@ extern QString g_startupFile;
 // first remaining argument made absolute, or empty when there is none.
 QString bvrStartupFileFromArguments(const QStringList &arguments);
 
+// The reader's whole run, as main makes it: the application, the splash screen while
+// the main window is built, the window full screen and the event loop. Returns the
+// process's exit code.
+int bvrRunReader(int &argc, char **argv);
+
 // Keeps Qt from loading an OpenGL integration (and the GL driver stack behind it) that
 // a widget program never uses, unless the user chose one. Call before the application
 // object exists.

@@ -129,6 +129,8 @@ private:
     void saveSession();
     void showInfoMessage(const QString &text);
     void resizeToSession(const BVRSession &session);
+    // The start-up document's first page is shown, or will not be: its mark goes.
+    void endStartupGuard();
 
     // bvrMainWindow_render.cpp
     void gotoPage(int page, const QPoint &scrollPoint);
@@ -190,6 +192,8 @@ private:
     QPropertyAnimation *documentMenuAnimation = nullptr;
     bool ignoreNextPress = false;
     bool passwordPending = false;
+    // The document opened at start is marked until its first page has been shown.
+    bool startupGuarded = false;
 
     // Messages met while the window is being built wait until it can be seen.
     BVRDeferredMessage *messages = nullptr;

@@ -12,6 +12,7 @@
 #include "BVRPrompt.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
+#include "BVRStartupGuard.h"
 #include "BVRStartup.h"
 #include "BVRTextEdit.h"
 
@@ -26,7 +27,13 @@ constexpr int kPasswordDelayMs = 100;
 void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastSession,
                                   bool lastSessionUsable)
 {
+    // The document being opened is marked until its first page is shown, so that a
+    // crash on the way does not repeat at every start: the last session's document
+    // whose opening never finished is not opened again by itself.
+    const QString unfinished = BVRStartupGuard::takeUnfinished();
     if (!g_startupFile.isEmpty()) {
+        startupGuarded = true;
+        BVRStartupGuard::begin(g_startupFile);
         const BVRSession session = settings.getSessionForFile(g_startupFile);
         loadDocument(g_startupFile, session, true);
         if (document && document->isValid() && !passwordPending) {
@@ -36,7 +43,11 @@ void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastS
             scrollPoint = QPoint(0, 0);
             updatePageSync();
         }
+    } else if (lastSessionUsable && lastSession.file == unfinished) {
+        settings.forgetLastSession();
     } else if (lastSessionUsable) {
+        startupGuarded = true;
+        BVRStartupGuard::begin(lastSession.file);
         resizeToSession(lastSession);
         loadDocument(lastSession.file, lastSession, true);
         if (!passwordPending) {
@@ -46,8 +57,18 @@ void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastS
                 updatePageSync();
         }
     }
+    if (!passwordPending)
+        endStartupGuard();
     if (viewMode == ViewModeNone)
         resize(BVRScreen::size());
+}
+
+void bvrMainWindow::endStartupGuard()
+{
+    if (!startupGuarded)
+        return;
+    startupGuarded = false;
+    BVRStartupGuard::end();
 }
 
 void bvrMainWindow::resizeToSession(const BVRSession &session)
@@ -250,6 +271,9 @@ void bvrMainWindow::timerEvent(QTimerEvent *event)
         scrollPoint = QPoint(0, 0);
     }
     gotoPage(currentPage, scrollPoint);
+    // Without a render to wait for, the opening has ended here.
+    if (!renderInFlight)
+        endStartupGuard();
 }
 
 void bvrMainWindow::saveSession()

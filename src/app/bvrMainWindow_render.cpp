@@ -108,6 +108,7 @@ void bvrMainWindow::showRenderResult()
     if (zoom > 0)
         imageContainer->setMaxZoomFactor(static_cast<double>(document->getMaxZoom()) / zoom);
     renderInFlight = false;
+    endStartupGuard();
 }
 
 void bvrMainWindow::updateNavigationButtons()

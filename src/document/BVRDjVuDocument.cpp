@@ -10,32 +10,6 @@ namespace {
 constexpr int CacheSize = 8388608;
 constexpr ddjvu_render_mode_t RenderMode = DDJVU_RENDER_COLOR;
 constexpr int ZoomCap = 400;
-constexpr int LevelCount = 7;
-
-// Zone levels, outermost first; a string's separator depends on the lowest level
-// crossed since the previous string.
-int zoneLevel(miniexp_t type)
-{
-    static const char *const names[LevelCount] = {"page", "column", "region", "para",
-                                                  "line", "word", "char"};
-    for (int level = 0; level < LevelCount; ++level) {
-        if (type == miniexp_symbol(names[level]))
-            return level;
-    }
-    return LevelCount - 1;
-}
-
-QString separatorFor(int level)
-{
-    if (level == 0)
-        return QStringLiteral("\n\f");
-    if (level <= 4)
-        return QStringLiteral("\n");
-    if (level == 5)
-        return QStringLiteral(" ");
-    return QString();
-}
-
 // User rotation (degrees, positive clockwise) as the library's counter-clockwise
 // quarter turns; 90 and -270 are the same turn.
 int counterClockwiseTurns(int angle)
@@ -63,7 +37,7 @@ qint64 imageBytes(const QSize &size)
 } // namespace
 
 BVRDjVuDocument::BVRDjVuDocument(const QString &path, QObject *parent)
-    : BVRAbstractDocument(path, parent)
+    : BVRAbstractDocument(path, parent), pageText(path)
 {
     context = ddjvu_context_create("bvrreader");
     if (!context)
@@ -146,15 +120,10 @@ bool BVRDjVuDocument::decodePage(int page)
 
 bool BVRDjVuDocument::readText(int page, QString *text)
 {
-    if (!decodePage(page))
-        return false;
-    miniexp_t expression;
-    while ((expression = ddjvu_document_get_pagetext(djvuDocument, page - 1, nullptr))
-           == miniexp_dummy)
-        processMessages(context, true, nullptr);
-    *text = extractText(expression);
-    ddjvu_miniexp_release(djvuDocument, expression);
-    releasePage();
+    // Read by the helper process: a page whose text it cannot hand back, because the
+    // library failed, crashed or hung on it, is a page without text.
+    if (!pageText.read(page, text))
+        text->clear();
     return true;
 }
 
@@ -286,58 +255,4 @@ void BVRDjVuDocument::processMessages(ddjvu_context_t *context, bool wait, BVRDj
         if (error && error->code != 0)
             return;
     }
-}
-
-bool BVRDjVuDocument::readNumber(miniexp_t &list, int &number)
-{
-    if (!miniexp_consp(list) || !miniexp_numberp(miniexp_car(list)))
-        return false;
-    number = miniexp_to_int(miniexp_car(list));
-    list = miniexp_cdr(list);
-    return true;
-}
-
-bool BVRDjVuDocument::readRect(miniexp_t &list, int &xMin, int &yMin, int &xMax, int &yMax)
-{
-    return readNumber(list, xMin) && readNumber(list, yMin) && readNumber(list, xMax)
-        && readNumber(list, yMax) && xMax >= xMin && yMax >= yMin;
-}
-
-void BVRDjVuDocument::flattenText(miniexp_t zone, minivar_t &list)
-{
-    if (!miniexp_consp(zone) || !miniexp_symbolp(miniexp_car(zone)))
-        return;
-    miniexp_t content = miniexp_cdr(zone);
-    int xMin, yMin, xMax, yMax;
-    if (!readRect(content, xMin, yMin, xMax, yMax))
-        return;
-    if (miniexp_stringp(miniexp_car(content))) {
-        list = miniexp_cons(zone, list);
-        return;
-    }
-    for (; miniexp_consp(content); content = miniexp_cdr(content))
-        flattenText(miniexp_car(content), list);
-    list = miniexp_cons(miniexp_car(zone), list);
-}
-
-QString BVRDjVuDocument::extractText(miniexp_t pageText)
-{
-    minivar_t list;
-    flattenText(pageText, list);
-    list = miniexp_reverse(list);
-
-    QString text;
-    int pending = LevelCount - 1;
-    for (miniexp_t item = list; miniexp_consp(item); item = miniexp_cdr(item)) {
-        const miniexp_t entry = miniexp_car(item);
-        if (miniexp_consp(entry)) {
-            if (!text.isEmpty())
-                text += separatorFor(pending);
-            text += QString::fromUtf8(miniexp_to_str(miniexp_nth(5, entry)));
-            pending = zoneLevel(miniexp_car(entry));
-        } else {
-            pending = std::min(pending, zoneLevel(entry));
-        }
-    }
-    return text;
 }

@@ -2,12 +2,12 @@
 #define BVRDJVUDOCUMENT_H
 
 #include "BVRAbstractDocument.h"
+#include "BVRDjVuPageText.h"
 
 #include <QSize>
 #include <QString>
 
 #include <libdjvu/ddjvuapi.h>
-#include <libdjvu/miniexp.h>
 
 
 // What the library's messages said: code 0 no error, 1 an error naming the source
@@ -19,7 +19,7 @@ struct BVRDjVuError
 };
 
 // DjVu backend: opens the file through the ddjvu interface, draws a page straight
-// into a 32-bit page image and reads a page's hidden text from its zone tree.
+// into a 32-bit page image and has a page's hidden text read by a helper process.
 class BVRDjVuDocument : public BVRAbstractDocument
 {
     Q_OBJECT
@@ -38,8 +38,6 @@ public:
     static int minZoomFor(int w, int h, int dpi);
     // Size of the page image of a w x h page at the given zoom and resolution.
     static QSize scaledSize(int w, int h, int dpi, int zoom);
-    // The page's zone tree flattened and joined into plain text (before reflow).
-    static QString extractText(miniexp_t pageText);
 
 protected:
     bool loadPage(int page, double *fitWidthAt100) override;
@@ -51,10 +49,6 @@ private:
     static void waitForMessage(ddjvu_context_t *context, ddjvu_message_tag_t tag,
                                BVRDjVuError *error);
     static void processMessages(ddjvu_context_t *context, bool wait, BVRDjVuError *error);
-
-    static bool readNumber(miniexp_t &list, int &number);
-    static bool readRect(miniexp_t &list, int &xMin, int &yMin, int &xMax, int &yMax);
-    static void flattenText(miniexp_t zone, minivar_t &list);
 
     bool decodePage(int page);
     void releasePage();
@@ -68,6 +62,8 @@ private:
     int pageWidth = 0;
     int pageHeight = 0;
     int dpi = 72;
+    // Reads the hidden text of pages in a helper process.
+    BVRDjVuPageText pageText;
 };
 
 #endif // BVRDJVUDOCUMENT_H

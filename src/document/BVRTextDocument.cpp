@@ -263,8 +263,11 @@ BVRTextDocument::BVRTextDocument(const QString &path, QObject *parent)
     const qint64 size = QFileInfo(path).size();
     const qint64 pages = (size + PageBytes - 1) / PageBytes;
     pageCount = int(std::min<qint64>(pages, std::numeric_limits<int>::max()));
+    // A file that cannot be read (no permission, a folder) does not open, like a
+    // document of any other kind.
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
+    readable = file.open(QIODevice::ReadOnly);
+    if (readable)
         leadingBytes = file.read(4);
 }
 
@@ -457,7 +460,7 @@ QPixmap BVRTextDocument::getCurrentPage()
 
 bool BVRTextDocument::isValid()
 {
-    return QFileInfo::exists(path);
+    return readable && QFileInfo::exists(path);
 }
 
 int BVRTextDocument::getMaxZoom()

@@ -69,6 +69,8 @@ private:
     std::vector<BoundaryStart> starts;
     QString startsEncoding;
     bool singleByte = false; // of `startsEncoding`: any byte starts a character
+    // The file could be opened for reading when the document was made.
+    bool readable = false;
 };
 
 #endif // BVRTEXTDOCUMENT_H

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <cmath>
 #include <limits>
@@ -54,11 +55,27 @@ bool fontFamilyInstalled(const QString &family)
     return QFontDatabase().families().contains(family);
 }
 
+// QSettings shares one parsed copy of a file among the objects open on it and, when a
+// new one is opened, reads the file again only if it has changed on disk; but once the
+// last object on a large file is gone, it drops the parsed copy. This object keeps the
+// copy alive for the whole run, so the short-lived settings objects read a file of many
+// sessions once instead of at every construction.
+void keepFileOpen(const QString &path)
+{
+    static QPointer<QSettings> keeper;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || (keeper && keeper->fileName() == path))
+        return;
+    delete keeper;
+    keeper = new QSettings(path, QSettings::IniFormat, app);
+}
+
 } // namespace
 
 BVRSettings::BVRSettings(QObject *parent)
     : QSettings(getFilePath(), QSettings::IniFormat, parent)
 {
+    keepFileOpen(fileName());
     const QString home = QDir::homePath();
     const QString fallbackFont = QStringLiteral("Sans Serif");
 
@@ -194,11 +211,21 @@ void BVRSettings::readSession(const QString &group, BVRSession *session)
     endGroup();
 }
 
+bool BVRSettings::hasGroup(const QString &group)
+{
+    // Asked inside the group, QSettings parses only that group's section of the file;
+    // the top-level list of groups would parse every stored session.
+    beginGroup(group);
+    const bool found = !childKeys().isEmpty() || !childGroups().isEmpty();
+    endGroup();
+    return found;
+}
+
 BVRSession BVRSettings::getSessionForFile(const QString &path)
 {
     BVRSession session;
     const QString group = getSessionGroup(path);
-    if (!group.isEmpty() && childGroups().contains(group))
+    if (!group.isEmpty() && hasGroup(group))
         readSession(group, &session);
     return session;
 }
@@ -207,7 +234,7 @@ BVRSession BVRSettings::getLastSession()
 {
     BVRSession session;
     const QString group = value(QStringLiteral("Global/last-session"), QString()).toString();
-    if (!group.isEmpty() && group != kGlobal && childGroups().contains(group))
+    if (!group.isEmpty() && group != kGlobal && hasGroup(group))
         readSession(group, &session);
     return session;
 }
@@ -238,6 +265,12 @@ void BVRSettings::saveSession(const BVRSession *session)
     writeSessionGroup(*session);
 }
 
+void BVRSettings::forgetLastSession()
+{
+    remove(QStringLiteral("Global/last-session"));
+    sync();
+}
+
 void BVRSettings::migrateOldSettings()
 {
     const QString oldGroup = QStringLiteral("LastSession");
@@ -248,7 +281,7 @@ void BVRSettings::migrateOldSettings()
     // old single session's zooms where that session has none, and is then dropped.
     if (contains(oldZoomKey)) {
         const int oldZoom = nonNegativeInt(value(oldZoomKey, 100), 100);
-        if (childGroups().contains(oldGroup)) {
+        if (hasGroup(oldGroup)) {
             beginGroup(oldGroup);
             if (!contains(kZoomTextKey))
                 setValue(kZoomTextKey, oldZoom);
@@ -260,7 +293,7 @@ void BVRSettings::migrateOldSettings()
         changed = true;
     }
 
-    if (childGroups().contains(oldGroup)) {
+    if (hasGroup(oldGroup)) {
         BVRSession session;
         readSession(oldGroup, &session);
         remove(oldGroup);

@@ -40,6 +40,8 @@ public:
     BVRSession getSessionForFile(const QString &path);
     BVRSession getLastSession();
     void saveSession(const BVRSession *session);
+    // No document is reopened at the next start; every stored session stays.
+    void forgetLastSession();
 
     static QString getVersion();
     static QStringList getSupportedEncodings();
@@ -50,6 +52,8 @@ public:
 
 private:
     void storeGlobal(const QString &key, const QVariant &value);
+    // Whether a top-level group of that name holds anything.
+    bool hasGroup(const QString &group);
     void readSession(const QString &group, BVRSession *session);
     void writeSessionGroup(const BVRSession &session);
     void migrateOldSettings();

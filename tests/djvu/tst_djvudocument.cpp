@@ -1,6 +1,8 @@
 #include "BVRDjVuDocument.h"
+#include "BVRDjVuPageText.h"
 #include "BVRLanguage.h"
 #include "DjVuFixtures.h"
+#include "HostileDjVu.h"
 
 #include <QFile>
 #include <QImage>
@@ -79,6 +81,9 @@ private slots:
     void extractText_data();
     void extractText();
     void pageTextHandedOutOnce();
+    void deepZonesWalkedWithoutRecursion();
+    void hostileTextContained_data();
+    void hostileTextContained();
 
     void bundledAndIndirect();
     void brokenPages_data();
@@ -377,7 +382,7 @@ void TestDjVuDocument::extractText()
     QFETCH(QString, text);
     minivar_t zones = readExpression(expression);
     QVERIFY(zones != miniexp_dummy);
-    QCOMPARE(BVRDjVuDocument::extractText(zones), text);
+    QCOMPARE(BVRDjVuPageText::extractText(zones), text);
 }
 
 void TestDjVuDocument::pageTextHandedOutOnce()
@@ -392,6 +397,63 @@ void TestDjVuDocument::pageTextHandedOutOnce()
 
     doc.renderPage(5); // no hidden text
     QCOMPARE(doc.getText(), noTextData());
+}
+
+void TestDjVuDocument::deepZonesWalkedWithoutRecursion()
+{
+    // (page 0 0 9 9 (page 0 0 9 9 ... (word 0 0 9 9 "deep") ...)), 200,000 levels.
+    const miniexp_t page = miniexp_symbol("page");
+    const auto zone = [](miniexp_t type, miniexp_t content) {
+        minivar_t list = miniexp_cons(content, miniexp_nil);
+        for (int c : {9, 9, 0, 0})
+            list = miniexp_cons(miniexp_number(c), list);
+        return miniexp_cons(type, list);
+    };
+    minivar_t tree = zone(miniexp_symbol("word"), miniexp_string("deep"));
+    for (int level = 0; level < 200000; ++level)
+        tree = zone(page, tree);
+    QCOMPARE(BVRDjVuPageText::extractText(tree), QStringLiteral("deep"));
+}
+
+void TestDjVuDocument::hostileTextContained_data()
+{
+    HostileDjVu::addRows();
+}
+
+// The library crashes on these files' hidden text; the helper that reads it does, the
+// test process does not, and the next request starts a new helper.
+void TestDjVuDocument::hostileTextContained()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!bytes.isEmpty());
+    QFile out(file("hostile.djvu"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(bytes), bytes.size());
+    out.close();
+
+    BVRDjVuPageText text(out.fileName());
+    QString read = "unchanged";
+    QVERIFY(!text.read(1, &read));
+    QVERIFY(!text.read(1, &read));
+    QCOMPARE(read, QStringLiteral("unchanged"));
+
+    // The document shows the page without text and goes on working.
+    BVRDjVuDocument doc(out.fileName());
+    QVERIFY(doc.isValid());
+    doc.setTextOnly(true);
+    doc.renderPage(1);
+    QCOMPARE(doc.getText(), noTextData());
+    doc.setTextOnly(false);
+    doc.renderPage(1);
+    QVERIFY(!doc.getCurrentPage().isNull());
+
+    BVRDjVuPageText good(file("bundled.djvu"));
+    QVERIFY(good.read(1, &read));
+    QCOMPARE(read, QStringLiteral("Hello wide\nworld.\nNext line."));
+    QVERIFY(good.read(5, &read));
+    QCOMPARE(read, QString());
+    QVERIFY(!good.read(6, &read));
+    QVERIFY(good.read(1, &read));
 }
 
 void TestDjVuDocument::bundledAndIndirect()

@@ -4,7 +4,6 @@
 
 #include <QAtomicInt>
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +38,22 @@ public:
     QAtomicInt renders;
 };
 
+// Counts renderDone in the thread that made it (the test's), so that counting and
+// reading the count never race with the render thread as a signal spy would: a spy
+// appends in the emitting thread.
+class DoneCounter : public QObject
+{
+public:
+    explicit DoneCounter(BVRRenderThread *thread)
+    {
+        connect(thread, &BVRRenderThread::renderDone, this, [this] { ++received; }, Qt::QueuedConnection);
+    }
+    int count() const { return received; }
+
+private:
+    int received = 0;
+};
+
 } // namespace
 
 class TestRenderThread : public QObject
@@ -56,8 +71,7 @@ private slots:
 void TestRenderThread::doneWithoutDocumentOrPage()
 {
     BVRRenderThread thread;
-    QSignalSpy done(&thread, &BVRRenderThread::renderDone);
-    // The spy counts in the emitting thread, so a count, not a wait, tells.
+    DoneCounter done(&thread);
     thread.start();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
 
@@ -79,13 +93,12 @@ void TestRenderThread::startWhileRunningIsDropped()
     CountingDocument doc;
     doc.blocking = true;
     BVRRenderThread thread;
-    QSignalSpy done(&thread, &BVRRenderThread::renderDone);
+    DoneCounter done(&thread);
     thread.setDocument(&doc);
     thread.setPage(1);
     thread.start();
     QVERIFY(doc.entered.tryAcquire(1, 5000));
     QVERIFY(thread.isRunning());
-    thread.setPage(2);
     thread.start(); // dropped: a render is in progress
     doc.proceed.release();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
@@ -166,7 +179,7 @@ void TestRenderThread::rendersPdfPage()
     BVRPopplerDocument doc(path);
     QVERIFY(doc.isValid());
     BVRRenderThread thread;
-    QSignalSpy done(&thread, &BVRRenderThread::renderDone);
+    DoneCounter done(&thread);
     thread.setDocument(&doc);
     thread.setPage(1);
     thread.start();

@@ -27,6 +27,7 @@ private slots:
     void cleanUp_data();
     void cleanUp();
     void cleanUpClockStartsOnNewFile();
+    void manySessionsSurviveStartAndSave();
 };
 
 void TestSessions::groupNames_data()
@@ -231,6 +232,79 @@ void TestSessions::cleanUpClockStartsOnNewFile()
     // The first construction starts the clock and removes nothing.
     QVERIFY(home.read("Global/last-config-clean").toDateTime().isValid());
     QVERIFY(home.groups().contains("stale"));
+}
+
+
+namespace {
+
+QVariantMap allValues(const QString &path)
+{
+    QSettings raw(path, QSettings::IniFormat);
+    QVariantMap values;
+    for (const QString &key : raw.allKeys())
+        values.insert(key, raw.value(key));
+    return values;
+}
+
+} // namespace
+
+// A file of many sessions, some of them partial or odd, goes through what a start
+// does (settings objects one after another and nested, reading the preferences, the
+// last session and other sessions) without a byte changing; a save then changes
+// only its own group and the last-session marker.
+void TestSessions::manySessionsSurviveStartAndSave()
+{
+    SettingsTestHome home;
+    QVariantMap stored;
+    stored.insert("Global/last-config-clean", QDateTime::currentDateTime());
+    stored.insert("Global/word-wrap", true);
+    for (int i = 0; i < 3000; ++i) {
+        const QString file = QString::fromUtf8("/home/user/Книги/%1 [%2]=;,\"%3.pdf").arg(i).arg(i % 7).arg(i % 3);
+        const QString group = BVRSettings::getSessionGroup(file) + QLatin1Char('/');
+        stored.insert(group + "file", file);
+        stored.insert(group + "page", i % 900 + 1);
+        if (i % 5)
+            stored.insert(group + "zoom-graphic", 25 * (i % 16 + 1));
+        if (i % 7)
+            stored.insert(group + "position", QPoint(i % 40, -i));
+        stored.insert(group + "size", QSize(480, 854));
+        stored.insert(group + "angle", double((i % 7 - 3) * 90));
+        if (i % 11 == 0)
+            stored.insert(group + "somebody-elses-key", QStringList{"a", "b c"});
+    }
+    const QString last = QString::fromUtf8("/home/user/Книги/42 [0]=;,\"0.pdf");
+    stored.insert("Global/last-session", BVRSettings::getSessionGroup(last));
+    home.write(stored);
+    const QByteArray bytes = home.fileBytes();
+    const QVariantMap before = allValues(home.configPath());
+    QCOMPARE(before.size(), stored.size());
+
+    const BVRSession expectedLast(last, 43, 100, 275, false, QPoint(0, 0), QSize(480, 854), -270);
+    {
+        BVRSettings window;
+        QVERIFY(window.isWordWrap());
+        QCOMPARE(window.getLastSession(), expectedLast);
+        {
+            BVRSettings open;
+            QCOMPARE(open.getSessionForFile(last), expectedLast);
+            BVRSettings save;
+            QVERIFY(save.isLoadLastDoc());
+        }
+    }
+    QCOMPARE(BVRSettings().getLastSession(), expectedLast);
+    QCOMPARE(home.fileBytes(), bytes);
+
+    const BVRSession saved("/new/book.djvu", 5, 125, 150, true, QPoint(1, 2), QSize(360, 480), 90);
+    BVRSettings().saveSession(&saved);
+    QVariantMap after = allValues(home.configPath());
+    QCOMPARE(after.take("Global/last-session").toString(), QStringLiteral("_new_book.djvu"));
+    for (const char *key : {"file", "page", "zoom-text", "zoom-graphic", "fit-to-width", "position",
+                               "size", "angle"})
+        QVERIFY(after.remove(QStringLiteral("_new_book.djvu/") + QLatin1String(key)));
+    QVariantMap unchanged = before;
+    unchanged.remove("Global/last-session");
+    QCOMPARE(after, unchanged);
+    QCOMPARE(BVRSettings().getSessionForFile(last), expectedLast);
 }
 
 QTEST_MAIN(TestSessions)

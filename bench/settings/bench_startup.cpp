@@ -1,0 +1,166 @@
+// What stored sessions cost a start: the window is built, as main builds it, in a
+// fresh process over a settings file with no sessions and over one with many, in
+// paired rounds (alternating which goes first), and the CPU time of the build and
+// the process's peak memory are compared.
+//
+//   bench_startup [SESSIONS [ROUNDS]]          (defaults 20000, 15)
+//   bench_startup --start                      (one start in $HOME; prints "cpu-ms rss-kb")
+//   bench_startup --write-home DIR SESSIONS    (writes such a home, for a look or a profile)
+
+#include "bvrMainWindow.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+long peakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int startOnce(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const double before = cpuMs();
+    {
+        bvrMainWindow window;
+        window.show();
+        window.restoreScrollPosition();
+    }
+    const double spent = cpuMs() - before;
+    std::printf("%.2f %ld\n", spent, peakRssKb());
+    return 0;
+}
+
+// A settings file as a long-time user has it: the preferences, a recent clean-up (so
+// that none is due), `sessions` document groups and, as the last session, a small text
+// document that the start reopens, the same in every home.
+bool writeHome(const QString &home, int sessions)
+{
+    const QString dir = home + QStringLiteral("/.bvrviewer");
+    QDir().mkpath(dir);
+    const QString document = home + QStringLiteral("/notes.txt");
+    QFile text(document);
+    if (!text.open(QIODevice::WriteOnly) || text.write(QByteArray(20000, 'a').replace(1000, 1, "\n")) < 0)
+        return false;
+    text.close();
+    const QString path = dir + QStringLiteral("/config.ini");
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Global/last-config-clean"), QDateTime::currentDateTime());
+        settings.setValue(QStringLiteral("Global/news-shown-version"), QStringLiteral("2.1.2"));
+        const QString group = QString(document).replace(QLatin1Char('/'), QLatin1Char('_'));
+        settings.setValue(QStringLiteral("Global/last-session"), group);
+        settings.setValue(group + QStringLiteral("/file"), document);
+        settings.setValue(group + QStringLiteral("/page"), 2);
+        settings.sync();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    for (int i = 0; i < sessions; ++i) {
+        const QString name = QStringLiteral("/home/user/MyDocs/books/volume-%1.pdf").arg(i, 5, 10, QLatin1Char('0'));
+        out << "\n[" << QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) << "]\n"
+            << "angle=" << (i % 4) * 90 << "\nfile=" << name << "\nfit-to-width=" << (i % 3 ? "false" : "true")
+            << "\npage=" << i % 500 + 1 << "\nposition=@Point(" << i % 300 << ' ' << i % 1200 << ")\n"
+            << "size=@Size(480 854)\nzoom-graphic=" << 100 + (i % 8) * 25 << "\nzoom-text=100\n";
+    }
+    return true;
+}
+
+struct Sample
+{
+    double cpu = 0;
+    long rss = 0;
+};
+
+bool runStart(const QString &program, const QString &home, Sample *sample)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(program, {QStringLiteral("--start")});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return false;
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2)
+        return false;
+    sample->cpu = fields.at(0).toDouble();
+    sample->rss = fields.at(1).toLong();
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--start") == 0)
+        return startOnce(argc, argv);
+    if (argc > 3 && qstrcmp(argv[1], "--write-home") == 0)
+        return writeHome(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt()) ? 0 : 1;
+
+    QCoreApplication app(argc, argv);
+    const int sessions = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 15;
+    QTemporaryDir emptyHome;
+    QTemporaryDir fullHome;
+    if (!writeHome(emptyHome.path(), 0) || !writeHome(fullHome.path(), sessions)) {
+        std::fprintf(stderr, "cannot write the settings files\n");
+        return 1;
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    std::vector<double> emptyCpu, fullCpu, deltaCpu, deltaRss;
+    for (int round = 0; round < rounds; ++round) {
+        Sample empty, full;
+        const bool emptyFirst = round % 2 == 0;
+        bool ok = emptyFirst ? runStart(program, emptyHome.path(), &empty)
+                                   && runStart(program, fullHome.path(), &full)
+                             : runStart(program, fullHome.path(), &full)
+                                   && runStart(program, emptyHome.path(), &empty);
+        if (!ok) {
+            std::fprintf(stderr, "a start failed\n");
+            return 1;
+        }
+        emptyCpu.push_back(empty.cpu);
+        fullCpu.push_back(full.cpu);
+        deltaCpu.push_back(full.cpu - empty.cpu);
+        deltaRss.push_back(double(full.rss - empty.rss));
+    }
+    std::printf("window start, %d rounds (median): no sessions %.1f ms CPU, %d sessions %.1f ms CPU\n",
+                rounds, median(emptyCpu), sessions, median(fullCpu));
+    std::printf("added by %d sessions: %.1f ms CPU (paired median), %.1f MB peak memory\n", sessions,
+                median(deltaCpu), median(deltaRss) / 1024.0);
+    return 0;
+}

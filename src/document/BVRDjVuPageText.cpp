@@ -1,0 +1,324 @@
+#include "BVRDjVuPageText.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <libdjvu/ddjvuapi.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+const char BVRDjVuPageText::HelperName[] = "bvrviewer-pagetext";
+
+namespace {
+
+constexpr int LevelCount = 7;
+// No page's text comes near this; a longer message means a broken helper.
+constexpr qint64 MessageLimit = qint64(256) << 20;
+
+// Zone levels, outermost first; a string's separator depends on the lowest level
+// crossed since the previous string.
+int zoneLevel(miniexp_t type)
+{
+    static const char *const names[LevelCount] = {"page", "column", "region", "para",
+                                                  "line", "word", "char"};
+    for (int level = 0; level < LevelCount; ++level) {
+        if (type == miniexp_symbol(names[level]))
+            return level;
+    }
+    return LevelCount - 1;
+}
+
+QString separatorFor(int level)
+{
+    if (level == 0)
+        return QStringLiteral("\n\f");
+    if (level <= 4)
+        return QStringLiteral("\n");
+    if (level == 5)
+        return QStringLiteral(" ");
+    return QString();
+}
+
+// A zone counts when it is a list headed by a symbol whose four coordinates (x-min,
+// y-min, x-max, y-max) form a rectangle; *content is then what follows them.
+bool readZone(miniexp_t zone, miniexp_t *content)
+{
+    if (!miniexp_consp(zone) || !miniexp_symbolp(miniexp_car(zone)))
+        return false;
+    miniexp_t list = miniexp_cdr(zone);
+    int c[4];
+    for (int &value : c) {
+        if (!miniexp_consp(list) || !miniexp_numberp(miniexp_car(list)))
+            return false;
+        value = miniexp_to_int(miniexp_car(list));
+        list = miniexp_cdr(list);
+    }
+    if (c[2] < c[0] || c[3] < c[1])
+        return false;
+    *content = list;
+    return true;
+}
+
+// One open document of the library, for reading page texts.
+class TextSource
+{
+public:
+    explicit TextSource(const QString &path)
+    {
+        context = ddjvu_context_create("bvrreader");
+        if (!context)
+            return;
+        document = ddjvu_document_create_by_filename_utf8(context, path.toUtf8().constData(), 0);
+        if (!document)
+            return;
+        while (!ddjvu_document_decoding_done(document))
+            pumpMessages();
+        if (ddjvu_document_decoding_error(document)) {
+            ddjvu_document_release(document);
+            document = nullptr;
+        }
+    }
+    ~TextSource()
+    {
+        if (document)
+            ddjvu_document_release(document);
+        if (context)
+            ddjvu_context_release(context);
+    }
+
+    bool read(int page, QString *text)
+    {
+        if (!document || page < 1 || page > ddjvu_document_get_pagenum(document))
+            return false;
+        miniexp_t expression;
+        while ((expression = ddjvu_document_get_pagetext(document, page - 1, nullptr)) == miniexp_dummy)
+            pumpMessages();
+        *text = BVRDjVuPageText::extractText(expression);
+        ddjvu_miniexp_release(document, expression);
+        return true;
+    }
+
+private:
+    void pumpMessages()
+    {
+        ddjvu_message_wait(context);
+        while (ddjvu_message_peek(context))
+            ddjvu_message_pop(context);
+    }
+
+    ddjvu_context_t *context = nullptr;
+    ddjvu_document_t *document = nullptr;
+};
+
+// Messages between the reader and the helper: the length in decimal, a line feed and
+// the bytes. The reader sends the document's path (UTF-8), then one page number per
+// request; the helper answers each with "+" and the page's text (UTF-8), or "-".
+bool waitFor(int fd, short events, QDeadlineTimer deadline)
+{
+    pollfd p = {fd, events, 0};
+    int ready;
+    do {
+        const qint64 left = deadline.remainingTime();
+        ready = poll(&p, 1, left < 0 ? -1 : int(std::min<qint64>(left, 1 << 30)));
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+bool sendMessage(int fd, const QByteArray &bytes, QDeadlineTimer deadline)
+{
+    const QByteArray message = QByteArray::number(bytes.size()) + '\n' + bytes;
+    qint64 sent = 0;
+    while (sent < message.size()) {
+        if (!waitFor(fd, POLLOUT, deadline))
+            return false;
+        // Never SIGPIPE: a helper that has died is a failed read, not a reason to end.
+        const ssize_t n = send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+bool receiveMessage(int fd, QByteArray *buffer, QByteArray *message, QDeadlineTimer deadline)
+{
+    for (;;) {
+        const int end = buffer->indexOf('\n');
+        if (end >= 0) {
+            bool ok = false;
+            const qint64 length = buffer->left(end).toLongLong(&ok);
+            if (!ok || length < 0 || length > MessageLimit)
+                return false;
+            if (buffer->size() - end - 1 >= length) {
+                *message = buffer->mid(end + 1, int(length));
+                buffer->remove(0, end + 1 + int(length));
+                return true;
+            }
+        } else if (buffer->size() > 20) {
+            return false;
+        }
+        if (!waitFor(fd, POLLIN, deadline))
+            return false;
+        char chunk[65536];
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer->append(chunk, int(n));
+    }
+}
+
+} // namespace
+
+BVRDjVuPageText::BVRDjVuPageText(const QString &path) : path(path)
+{
+}
+
+BVRDjVuPageText::~BVRDjVuPageText()
+{
+    stop();
+}
+
+QString BVRDjVuPageText::extractText(miniexp_t pageText)
+{
+    // A zone whose content starts with a string contributes that string; any other
+    // zone is entered, and when all it holds has been walked its level counts as
+    // crossed.
+    struct Open
+    {
+        miniexp_t type;
+        miniexp_t rest;
+    };
+    std::vector<Open> open;
+    QString text;
+    int pending = LevelCount - 1;
+    const auto visit = [&](miniexp_t zone) {
+        miniexp_t content;
+        if (!readZone(zone, &content))
+            return;
+        const miniexp_t first = miniexp_consp(content) ? miniexp_car(content) : miniexp_nil;
+        if (miniexp_stringp(first)) {
+            if (!text.isEmpty())
+                text += separatorFor(pending);
+            text += QString::fromUtf8(miniexp_to_str(first));
+            pending = zoneLevel(miniexp_car(zone));
+        } else {
+            open.push_back({miniexp_car(zone), content});
+        }
+    };
+    visit(pageText);
+    while (!open.empty()) {
+        const miniexp_t rest = open.back().rest;
+        if (miniexp_consp(rest)) {
+            open.back().rest = miniexp_cdr(rest);
+            visit(miniexp_car(rest));
+        } else {
+            pending = std::min(pending, zoneLevel(open.back().type));
+            open.pop_back();
+        }
+    }
+    return text;
+}
+
+bool BVRDjVuPageText::readHere(const QString &path, int page, QString *text)
+{
+    return TextSource(path).read(page, text);
+}
+
+int BVRDjVuPageText::serve()
+{
+    QByteArray buffer;
+    QByteArray message;
+    if (!receiveMessage(STDIN_FILENO, &buffer, &message, QDeadlineTimer::Forever))
+        return 1;
+    TextSource source(QString::fromUtf8(message));
+    while (receiveMessage(STDIN_FILENO, &buffer, &message, QDeadlineTimer::Forever)) {
+        QString text;
+        const QByteArray answer = source.read(message.toInt(), &text) ? '+' + text.toUtf8() : QByteArray("-");
+        if (!sendMessage(STDOUT_FILENO, answer, QDeadlineTimer::Forever))
+            return 1;
+    }
+    return 0;
+}
+
+QString BVRDjVuPageText::helperPath()
+{
+    if (QCoreApplication::instance()) {
+        const QFileInfo beside(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                               + QLatin1String(HelperName));
+        if (beside.isExecutable())
+            return beside.filePath();
+    }
+    return QStringLiteral(BVR_PAGETEXT_HELPER);
+}
+
+bool BVRDjVuPageText::start(QDeadlineTimer deadline)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    // The helper's end becomes its standard input and output; its diagnostics go
+    // nowhere. posix_spawn does not copy this process's memory as fork would.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    QByteArray program = QFileInfo(helperPath()).absoluteFilePath().toLocal8Bit();
+    char *argv[] = {program.data(), nullptr};
+    const int failed = posix_spawn(&helper, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    channel = ends[0];
+    if (failed) {
+        helper = -1;
+        stop();
+        return false;
+    }
+    return sendMessage(channel, path.toUtf8(), deadline);
+}
+
+void BVRDjVuPageText::stop()
+{
+    if (channel >= 0) {
+        close(channel);
+        channel = -1;
+    }
+    if (helper > 0) {
+        kill(helper, SIGKILL);
+        while (waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        helper = -1;
+    }
+    received.clear();
+}
+
+bool BVRDjVuPageText::read(int page, QString *text)
+{
+    const QDeadlineTimer deadline(TimeLimitMs);
+    QByteArray answer;
+    if ((channel < 0 && !start(deadline)) || !sendMessage(channel, QByteArray::number(page), deadline)
+        || !receiveMessage(channel, &received, &answer, deadline) || answer.isEmpty()) {
+        stop();
+        return false;
+    }
+    if (answer.at(0) != '+')
+        return false;
+    *text = QString::fromUtf8(answer.constData() + 1, answer.size() - 1);
+    return true;
+}

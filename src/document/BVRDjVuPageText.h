@@ -1,0 +1,54 @@
+#ifndef BVRDJVUPAGETEXT_H
+#define BVRDJVUPAGETEXT_H
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+
+#include <libdjvu/miniexp.h>
+
+#include <sys/types.h>
+
+// The hidden text of a DjVu document's pages as plain text. DjVuLibre's hidden-text
+// decoder can crash on a crafted file, so the reader has it read by a helper process
+// of its own ("bvrviewer-pagetext", installed beside the program), started at the
+// first page asked for and kept for the next ones: a crash or a hang there costs that
+// page its text, never the reader. The next page starts a new helper.
+class BVRDjVuPageText
+{
+public:
+    // How long the helper may take for one page, its start included.
+    static constexpr int TimeLimitMs = 10000;
+    static const char HelperName[];
+
+    explicit BVRDjVuPageText(const QString &path);
+    ~BVRDjVuPageText();
+    BVRDjVuPageText(const BVRDjVuPageText &) = delete;
+    BVRDjVuPageText &operator=(const BVRDjVuPageText &) = delete;
+
+    // The text of a 1-based page; false when the helper could not read it, crashed or
+    // ran out of time.
+    bool read(int page, QString *text);
+
+    // The same read done in this process, for those who must reach the library itself.
+    static bool readHere(const QString &path, int page, QString *text);
+    // The helper's work: answers the requests that arrive on the standard input.
+    static int serve();
+    // The page's zone tree flattened and joined into plain text (before reflow):
+    // words apart by a blank, lines and paragraphs by a line feed, pages by a line
+    // feed and a form feed. Any depth of nesting is walked without recursion.
+    static QString extractText(miniexp_t pageText);
+    // Where the helper is: beside the running program, else where the build put it.
+    static QString helperPath();
+
+private:
+    bool start(QDeadlineTimer deadline);
+    void stop();
+
+    QString path;
+    int channel = -1;
+    pid_t helper = -1;
+    QByteArray received;
+};
+
+#endif // BVRDJVUPAGETEXT_H
