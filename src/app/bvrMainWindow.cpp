@@ -96,6 +96,7 @@ bvrMainWindow::bvrMainWindow(QWidget *parent)
     textEdit->setFont(font);
 
     layoutPageView();
+    showNewsOnce(settings);
 
     messages->release();
 }
@@ -143,6 +144,8 @@ void bvrMainWindow::createPanels()
     toolFrame->setObjectName(QStringLiteral("toolFrame"));
     toolFrame->hide();
     connect(toolFrame, &BVRToolFrame::gotoRequested, this, &bvrMainWindow::showPageSelectDialog);
+    connect(toolFrame, &BVRToolFrame::preferencesRequested, this, &bvrMainWindow::showPreferencesDialog);
+    connect(toolFrame, &BVRToolFrame::aboutRequested, this, &bvrMainWindow::showAboutDialog);
 
     documentMenu = new BVRDocumentMenu(this);
     documentMenu->setObjectName(QStringLiteral("documentMenu"));
@@ -265,6 +268,7 @@ void bvrMainWindow::resizeEvent(QResizeEvent *)
     layoutBottomBar();
     layoutToolFrame();
     layoutFullscreenButton();
+    resizeDialogs();
     if (documentMenu->isVisible())
         documentMenu->move(0, documentButton->height());
 }

@@ -7,12 +7,15 @@
 #include <QMainWindow>
 #include <QPoint>
 
+class BVRAboutDialog;
 class BVRAbstractDocument;
 class BVRAnimationLabel;
 class BVRDeferredMessage;
 class BVRDocumentMenu;
 class BVRImageContainer;
 struct BVRLanguageData;
+class BVRNewsDialog;
+class BVRPreferences;
 class BVRRenderThread;
 class BVRSettings;
 class BVRTextEdit;
@@ -84,6 +87,7 @@ public slots:
     void onNextButtonClicked();
     void onPrevButtonClicked();
     void handleDoubleClick(QPoint pos);
+    void updatePreferences();
     void rotatePageLeft();
     void rotatePageRight();
 
@@ -99,6 +103,10 @@ private slots:
     void onPinchZoomRequest(double zoomFactor, QPoint scrollPoint);
     void onDocumentButtonClicked();
     void updateZoomButtons();
+    void showAboutDialog();
+    void showPreferencesDialog();
+    void closeAboutDialog();
+    void closeNewsDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -155,6 +163,9 @@ private:
     void stopKineticScrolling();
     void handleKey(int key);
 
+    // bvrMainWindow_dialogs.cpp
+    void showNewsOnce(BVRSettings &settings);
+    void resizeDialogs();
     // bvrMainWindow_panels.cpp
     bool slidePanel(QWidget *panel, QPropertyAnimation *animation, const QPoint &shown, const QPoint &away);
     void handlePress(QObject *watched, QMouseEvent *event);
@@ -171,6 +182,10 @@ private:
     QLabel *pageLabel = nullptr;
     QLabel *zoomLabel = nullptr;
     ViewMode viewMode = ViewModeNone;
+    // Text mode chosen in the preferences: the view switches once the page's text
+    // has been rendered.
+    ViewMode pendingViewMode = ViewModeNone;
+    bool pendingModeSwitch = false;
     BVRToolFrame *toolFrame = nullptr;
     BVRAbstractDocument *document = nullptr;
     BVRRenderThread *renderThread = nullptr;
@@ -181,6 +196,9 @@ private:
     const BVRLanguageData *languageData = nullptr;
     QPoint scrollPoint;
     QToolButton *fullscreenToggleButton = nullptr;
+    BVRAboutDialog *aboutDialog = nullptr;
+    BVRPreferences *preferencesDialog = nullptr;
+    BVRNewsDialog *newsDialog = nullptr;
     int currentPage = 0;
     int pageCount = 0;
     int savedZoom = 100;

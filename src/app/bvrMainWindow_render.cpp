@@ -84,7 +84,7 @@ void bvrMainWindow::updatePageSync()
 
 void bvrMainWindow::showRenderResult()
 {
-    const bool textPath = viewMode != ViewModeImage;
+    const bool textPath = viewMode != ViewModeImage || (pendingModeSwitch && pendingViewMode != ViewModeImage);
     if (textPath) {
         // Document text is shown as written, never interpreted as markup.
         textEdit->setPlainText(document->getText());
@@ -102,6 +102,10 @@ void bvrMainWindow::showRenderResult()
     BVRBars::fitText(pageLabel);
     documentButton->setEnabled(!textPath);
     setOrientation(OrientationAuto);
+    if (pendingModeSwitch) {
+        setViewMode(pendingViewMode);
+        pendingModeSwitch = false;
+    }
     updateZoomButtons();
     updateNavigationButtons();
     const int zoom = document->getZoom();

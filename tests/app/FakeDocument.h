@@ -11,6 +11,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // What the fake documents of one test did, shared across documents so that it
@@ -24,6 +25,10 @@ struct FakeStats
     // The next render waits on the gate until the test releases it.
     std::atomic<bool> blockNext{ false };
     QSemaphore gate;
+    // Set by a test: whether the window has a render in flight. Changes of the
+    // document's settings made meanwhile are counted, however fast the render is.
+    std::function<bool()> windowRendering;
+    std::atomic<int> changesDuringRender{ 0 };
 };
 
 struct FakeConfig
@@ -133,11 +138,13 @@ public:
     void setTextOnly(bool on) override
     {
         touch();
+        changed();
         BVRAbstractDocument::setTextOnly(on);
     }
     void setEncoding(const QString &name) override
     {
         touch();
+        changed();
         BVRAbstractDocument::setEncoding(name);
     }
     void setPassword(const QString &password) override
@@ -153,6 +160,11 @@ public:
     int passwordTries = 0;
 
 private:
+    void changed()
+    {
+        if (stats->windowRendering && stats->windowRendering())
+            ++stats->changesDuringRender;
+    }
     void touch()
     {
         if (stats->rendering && QThread::currentThread() != thread())

@@ -33,6 +33,9 @@ template <typename T> inline T *child(QWidget *parent, const char *name)
 // One test's world: a fake home, fake documents in it and the start-up file.
 struct World
 {
+    // The what's-new box of a first start would lie over the window.
+    World() { home.write({ { QStringLiteral("Global/news-shown-version"), BVRSettings::getVersion() } }); }
+
     SettingsTestHome home;
     FakeDocuments fakes;
     std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();

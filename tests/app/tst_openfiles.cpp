@@ -7,6 +7,7 @@
 #include "BVRTextEdit.h"
 #include "DjVuFixtures.h"
 #include "PdfFixture.h"
+#include "BVRSettings.h"
 #include "SettingsTestHome.h"
 #include "ShellTestHelpers.h"
 #include "TiffFixture.h"
@@ -141,7 +142,12 @@ private slots:
     void cleanupTestCase() { BVRScreen::setOverrideSize(QSize()); }
 
     // Each case starts with a home of its own: no last session to reopen.
-    void init() { home = new SettingsTestHome; }
+    void init()
+    {
+        home = new SettingsTestHome;
+        // Past the what's-new box of a first start, which would lie over the window.
+        home->write({ { QStringLiteral("Global/news-shown-version"), BVRSettings::getVersion() } });
+    }
     void cleanup()
     {
         delete home;

@@ -1,0 +1,150 @@
+// The main window's touch dialogs: the what's-new box once per version, the about
+// and preferences dialogs, and the preferences applied when the dialog closes.
+
+#include "bvrMainWindow.h"
+
+#include "BVRAboutDialog.h"
+#include "BVRAbstractDocument.h"
+#include "BVRImageContainer.h"
+#include "BVRLanguage.h"
+#include "BVRNewsDialog.h"
+#include "BVRPreferences.h"
+#include "BVRScreen.h"
+#include "BVRSettings.h"
+#include "BVRTextEdit.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+void bvrMainWindow::showNewsOnce(BVRSettings &settings)
+{
+    if (settings.isNewsShown())
+        return;
+    newsDialog = new BVRNewsDialog(this);
+    connect(newsDialog, &BVRTouchDialog::closeRequested, this, &bvrMainWindow::closeNewsDialog);
+    newsDialog->resize(BVRScreen::size());
+    newsDialog->show();
+    // Counted as shown once it is up, whether or not it is ever closed.
+    settings.setNewsShown();
+}
+
+void bvrMainWindow::resizeDialogs()
+{
+    const QList<QWidget *> dialogs = {aboutDialog, preferencesDialog, newsDialog};
+    for (QWidget *dialog : dialogs) {
+        if (dialog)
+            dialog->resize(size());
+    }
+}
+
+void bvrMainWindow::updatePreferences()
+{
+    BVRSettings settings;
+
+    // The window's own looks change at once.
+    if (settings.isFullscreenMode() != fullscreenMode) {
+        fullscreenMode = settings.isFullscreenMode();
+        if (fullscreenMode) {
+            toggleFullscreenMode();
+        } else {
+            // Back to the normal state whatever the bars showed.
+            fullscreenToggleButton->hide();
+            setBarsVisible(true);
+        }
+        layoutPageView();
+    }
+    if (textEdit->fontFamily() != settings.getFontFamily()) {
+        QFont font = textEdit->font();
+        font.setFamily(settings.getFontFamily());
+        textEdit->setFont(font);
+    }
+
+    const bool wantText = settings.isWordWrap();
+    if (!textDocument && wantText && !settings.isTextModeNoted()) {
+        settings.setTextModeNoted();
+        showInfoMessage(languageData->text(BVRTextId::TextModeNote));
+    }
+
+    // The document changes wait for a render in flight (a page turn from behind the
+    // dialog or the note) and all go into one render.
+    const bool invert = settings.isInvertedColors() != invertedColors;
+    if (!invert && !document)
+        return;
+    const ViewMode wantedMode = wantText ? ViewModeText : ViewModeImage;
+    auto modeChanges = [&]() { return document && !textDocument && wantedMode != viewMode; };
+    auto encodingChanges = [&]() { return document && document->getEncoding() != settings.getTextEncoding(); };
+    if (document && (invert || modeChanges() || encodingChanges()))
+        finishRenderInFlight();
+
+    bool render = false;
+    QPoint point;
+    if (invert) {
+        // In image mode the page renders again where it stands; the text view and
+        // the start screen change by their looks alone.
+        render = viewMode == ViewModeImage && document && document->isValid();
+        if (render)
+            point = imageContainer->getScrollPoint();
+        setInvertedColors(settings.isInvertedColors(), false);
+    }
+    if (encodingChanges()) {
+        document->setEncoding(settings.getTextEncoding());
+        render = render || viewMode == ViewModeText;
+    }
+    if (modeChanges()) {
+        document->setTextOnly(wantText);
+        if (wantText) {
+            pendingViewMode = ViewModeText;
+            pendingModeSwitch = true;
+        } else {
+            setViewMode(ViewModeImage);
+        }
+        render = true;
+    }
+    if (render)
+        gotoPage(currentPage, point);
+}
+
+void bvrMainWindow::showAboutDialog()
+{
+    if (aboutDialog)
+        return;
+    aboutDialog = new BVRAboutDialog(this);
+    aboutDialog->resize(size());
+    connect(aboutDialog, &BVRTouchDialog::closeRequested, this, &bvrMainWindow::closeAboutDialog);
+    aboutDialog->show();
+}
+
+void bvrMainWindow::showPreferencesDialog()
+{
+    if (preferencesDialog)
+        return;
+    preferencesDialog = new BVRPreferences(this);
+    preferencesDialog->resize(size());
+    // The dialog stores its values on Close before these run: apply, then close.
+    connect(preferencesDialog, &BVRPreferences::preferencesUpdated, this, &bvrMainWindow::updatePreferences);
+    connect(preferencesDialog, &BVRTouchDialog::closeRequested, this, &bvrMainWindow::closeAboutDialog);
+    preferencesDialog->show();
+}
+
+// Each dialog is deleted later: it is still inside the signal that asked for this.
+void bvrMainWindow::closeAboutDialog()
+{
+    if (aboutDialog && sender() == aboutDialog) {
+        aboutDialog->close();
+        aboutDialog->deleteLater();
+        aboutDialog = nullptr;
+    } else if (preferencesDialog && sender() == preferencesDialog) {
+        preferencesDialog->close();
+        preferencesDialog->deleteLater();
+        preferencesDialog = nullptr;
+    }
+}
+
+void bvrMainWindow::closeNewsDialog()
+{
+    if (!newsDialog)
+        return;
+    newsDialog->close();
+    newsDialog->deleteLater();
+    newsDialog = nullptr;
+}
