@@ -17,12 +17,17 @@ export HOME="$tmp"
 unset QT_QPA_PLATFORM
 config="$tmp/.bvrviewer/config.ini"
 
-# Starts the reader and waits for its window; the pid goes to $pid.
+# Starts the reader and waits for its window, with the splash screen gone (a key would
+# go to the splash); the pid goes to $pid.
 start() {
     "$exe" "$@" >>"$tmp/log" 2>&1 &
     pid=$!
-    for i in $(seq 100); do
-        xdotool search --onlyvisible --pid $pid >/dev/null 2>&1 && { sleep 1; return 0; }
+    for i in $(seq 300); do
+        if xdotool search --onlyvisible --name '^BVR Viewer$' >/dev/null 2>&1 &&
+            [ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -eq 1 ]; then
+            sleep 1
+            return 0
+        fi
         sleep 0.1
     done
     echo "FAIL: no window"; kill -9 $pid; exit 1
@@ -40,7 +45,7 @@ page() { sed -n 's/^page=//p' "$config" 2>/dev/null; }
 
 start "$tmp/book.txt"
 xdotool key XF86AudioLowerVolume
-sleep 1
+sleep 2
 stop TERM
 [ "$(page)" = 2 ] || { echo "FAIL: stored page '$(page)' after one page turn and SIGTERM"; exit 1; }
 

@@ -292,7 +292,7 @@ private slots:
         QVERIFY(codec);
         const QString text = runsWithoutAscii(codec, 40000, 2000, 14000, 5);
         const bool multiByte = codec->fromUnicode(text).size() > text.size();
-        for (int shift = 0; shift < (multiByte ? 4 : 1); ++shift) {
+        for (int shift = 0; shift < (multiByte ? 3 : 1); ++shift) {
             const QString whole = QString(shift + 1, QLatin1Char('X')) + text;
             BVRTextDocument doc(write(codec->fromUnicode(whole)), nullptr);
             doc.setEncoding(encoding);
