@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(one.getNumberOfPages(), 1);
     }
 
-    // The Part's examples; at the maximum zoom the page image fits the budget.
+    // Known page sizes and their limits; at the maximum zoom the page image fits the budget.
     void zoomLimits_data()
     {
         QTest::addColumn<int>("width");
