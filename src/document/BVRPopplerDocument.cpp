@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 QMutex BVRPopplerDocument::mutex;
@@ -35,6 +36,10 @@ constexpr int Dpi = 72;
 // whatever sizes a damaged file claims.
 constexpr double ZoomCap = 1000000.0;
 
+// Bytes of a page image pixel: blue, green, red and an unused byte of 0xff, the
+// layout of QImage::Format_RGB32 on a little-endian machine.
+constexpr int BytesPerPixel = 4;
+
 // A side that is zero, negative or not a number would make the formulas divide
 // by zero or take the root of a negative number; such a side counts as one point.
 double usableExtent(double extent)
@@ -47,10 +52,28 @@ bool hasArea(double width, double height)
     return width > 0.0 && height > 0.0 && std::isfinite(width) && std::isfinite(height);
 }
 
+// The bytes of a page image at a zoom, with the sides rounded as the raster
+// device rounds them.
+double imageBytes(double width, double height, int zoom)
+{
+    const double w = std::max(1.0, std::floor(width * zoom / 100.0 + 0.5));
+    const double h = std::max(1.0, std::floor(height * zoom / 100.0 + 0.5));
+    return w * h * BytesPerPixel;
+}
+
 } // namespace
 
+// What a handed-out page image shares with the document: whether it is still
+// held, and the pixels it owns once the device had to give them up.
+struct BVRPopplerDocument::ImageLease
+{
+    std::mutex mutex;
+    bool held = false;
+    unsigned char *orphan = nullptr;
+};
+
 BVRPopplerDocument::BVRPopplerDocument(const QString &path, QObject *parent)
-    : BVRAbstractDocument(path, parent)
+    : BVRAbstractDocument(path, parent), lease(std::make_shared<ImageLease>())
 {
     {
         QMutexLocker locker(&mutex);
@@ -64,6 +87,9 @@ BVRPopplerDocument::BVRPopplerDocument(const QString &path, QObject *parent)
 
 BVRPopplerDocument::~BVRPopplerDocument()
 {
+    // A page image may outlive the document: it keeps its pixels.
+    if (outputDevice)
+        giveUpShownBitmap();
     delete outputDevice;
     delete pdfDoc;
 
@@ -83,9 +109,8 @@ void BVRPopplerDocument::createInternalDoc(const QString &password)
     if (pdfDoc)
         return;
     if (!outputDevice) {
-        SplashColor paper;
-        paper[0] = paper[1] = paper[2] = 255;
-        outputDevice = new SplashOutputDev(splashModeRGB8, 4, false, paper, true);
+        SplashColor paper = {255, 255, 255, 255};
+        outputDevice = new SplashOutputDev(splashModeXBGR8, 4, false, paper, true);
         outputDevice->setVectorAntialias(true);
         outputDevice->setFontAntialias(true);
     }
@@ -162,25 +187,55 @@ bool BVRPopplerDocument::loadPage(int page, double *fitWidthAt100)
     return true;
 }
 
+// A page image's pixels are free again.
+void BVRPopplerDocument::releaseLease(void *info)
+{
+    const auto held = static_cast<std::shared_ptr<ImageLease> *>(info);
+    {
+        std::lock_guard<std::mutex> lock((*held)->mutex);
+        (*held)->held = false;
+        gfree((*held)->orphan);
+        (*held)->orphan = nullptr;
+    }
+    delete held;
+}
+
+void BVRPopplerDocument::giveUpShownBitmap()
+{
+    {
+        std::lock_guard<std::mutex> lock(lease->mutex);
+        if (!lease->held)
+            return;
+        // The alpha plane goes with the bitmap; the image keeps the pixels.
+        std::unique_ptr<SplashBitmap> bitmap(outputDevice->takeBitmap());
+        lease->orphan = bitmap->takeData();
+    }
+    lease = std::make_shared<ImageLease>();
+}
+
 QImage BVRPopplerDocument::drawPage(int, int zoom)
 {
+    // The device keeps its bitmap from page to page, so a page of the same size
+    // costs no new memory, and the page image is that bitmap's pixels: no copy,
+    // no conversion. Pixels still shown are never drawn over.
+    giveUpShownBitmap();
     const double resolution = (Dpi * zoom) / 100.0;
     currentPage->display(outputDevice, resolution, resolution, getRotation(), false, false, true);
 
-    // The image takes over the rendered pixels themselves: no copy and no
-    // conversion. The device keeps a minimal bitmap in place of the taken one,
-    // and the bitmap's alpha plane, which a page image does not need, goes at once.
-    std::unique_ptr<SplashBitmap> bitmap(outputDevice->takeBitmap());
+    SplashBitmap *bitmap = outputDevice->getBitmap();
     if (!bitmap)
         return QImage();
     const int width = bitmap->getWidth();
     const int height = bitmap->getHeight();
     const int rowSize = bitmap->getRowSize();
-    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * 3)
+    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * BytesPerPixel)
         return QImage();
-    unsigned char *pixels = bitmap->takeData();
-    bitmap.reset();
-    return QImage(pixels, width, height, rowSize, QImage::Format_RGB888, gfree, pixels);
+    {
+        std::lock_guard<std::mutex> lock(lease->mutex);
+        lease->held = true;
+    }
+    return QImage(bitmap->getDataPtr(), width, height, rowSize, QImage::Format_RGB32, releaseLease,
+                  new std::shared_ptr<ImageLease>(lease));
 }
 
 bool BVRPopplerDocument::readText(int page, QString *text)
@@ -204,17 +259,28 @@ int BVRPopplerDocument::maxZoomFor(double width, double height)
 {
     const double w = usableExtent(width);
     const double h = usableExtent(height);
-    const double zoomLimit = 0.5 + std::sqrt(BudgetTimesDpiSquared / (w * h * 4)) / 72 * 100;
+    const double zoomLimit = std::sqrt(BudgetTimesDpiSquared / (w * h * BytesPerPixel)) / 72 * 100;
     if (!(zoomLimit < ZoomCap))
         return int(ZoomCap);
-    return int(zoomLimit);
+    // The largest zoom whose image, its sides rounded to whole pixels, fits.
+    int low = 1, high = int(zoomLimit + 0.5);
+    if (high < 1 || imageBytes(w, h, low) > double(PageImageBudget))
+        return high;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (imageBytes(w, h, middle) <= double(PageImageBudget))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
 }
 
 int BVRPopplerDocument::minZoomFor(double width, double height)
 {
     const double w = usableExtent(width);
     const double h = usableExtent(height);
-    return minimumZoomFor(maxZoomFor(width, height), w * h * 4 > double(PageImageBudget));
+    return minimumZoomFor(maxZoomFor(width, height), w * h * BytesPerPixel > double(PageImageBudget));
 }
 
 int BVRPopplerDocument::getMaxZoom()

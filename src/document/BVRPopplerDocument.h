@@ -6,13 +6,15 @@
 #include <QByteArray>
 #include <QMutex>
 
+#include <memory>
+
 class Catalog;
 class Page;
 class PDFDoc;
 class SplashOutputDev;
 
 // A PDF file opened with poppler's core API. Draws a page through the Splash
-// raster device into an RGB bitmap, or extracts its text.
+// raster device into an RGB32 image, or extracts its text.
 class BVRPopplerDocument : public BVRAbstractDocument
 {
     Q_OBJECT
@@ -45,10 +47,18 @@ private:
     bool tryOpen(const QByteArray &password);
     void cropSize(double *width, double *height) const;
 
+    struct ImageLease;
+    // Lets the device draw the next page while its last one is still shown.
+    void giveUpShownBitmap();
+    // The cleanup function of a handed-out page image.
+    static void releaseLease(void *info);
+
     PDFDoc *pdfDoc = nullptr;
     Catalog *catalog = nullptr;
     Page *currentPage = nullptr;
     SplashOutputDev *outputDevice = nullptr;
+    // Shared with the page image last handed out.
+    std::shared_ptr<ImageLease> lease;
 
     static QMutex mutex;
     static int documentCount;

@@ -5,6 +5,7 @@
 #include <GlobalParams.h>
 
 #include <QImage>
+#include <QtEndian>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -63,6 +64,9 @@ private slots:
     void imageAndInversion();
     void samePageSizeShowsOnlyItsPage_data();
     void samePageSizeShowsOnlyItsPage();
+    void shownImageIsNeverDrawnOver();
+    void colours_data();
+    void colours();
     void outOfRangeLeavesResult();
     void budgetAtMaximumZoom_data();
     void budgetAtMaximumZoom();
@@ -311,11 +315,13 @@ void TestPdfDocument::zoomLimits_data()
     QTest::addColumn<QByteArray>("mediaBox");
     QTest::addColumn<int>("maxZoom");
     QTest::addColumn<int>("minZoom");
-    QTest::newRow("A4") << QByteArray("0 0 595 842") << 647 << 25;
-    QTest::newRow("Letter") << QByteArray("0 0 612 792") << 658 << 25;
-    QTest::newRow("A0") << QByteArray("0 0 2384 3370") << 162 << 16;
-    QTest::newRow("5000 square") << QByteArray("0 0 5000 5000") << 92 << 92;
-    QTest::newRow("A4 off origin") << QByteArray("1000 -2000 1595 -1158") << 647 << 25;
+    // The largest zoom whose 4-byte image, sides rounded to whole pixels, fits
+    // the budget: A4 at 647 % would be 3850 x 5448 pixels, 13 KB too many.
+    QTest::newRow("A4") << QByteArray("0 0 595 842") << 646 << 25;
+    QTest::newRow("Letter") << QByteArray("0 0 612 792") << 657 << 25;
+    QTest::newRow("A0") << QByteArray("0 0 2384 3370") << 161 << 16;
+    QTest::newRow("5000 square") << QByteArray("0 0 5000 5000") << 91 << 91;
+    QTest::newRow("A4 off origin") << QByteArray("1000 -2000 1595 -1158") << 646 << 25;
     // Limits near the shared rule's thresholds: 260 -> 25, 259 -> 25, 100 -> 10.
     QTest::newRow("max 260") << QByteArray("0 0 1760 1760") << 260 << 25;
     QTest::newRow("max 259") << QByteArray("0 0 1767 1767") << 259 << 25;
@@ -336,7 +342,7 @@ void TestPdfDocument::zoomLimits()
     doc.setZoom(100000);
     QCOMPARE(doc.getZoom(), maxZoom);
     doc.renderPage(1);
-    QCOMPARE(doc.getMaxZoom(), 647);
+    QCOMPARE(doc.getMaxZoom(), 646);
 }
 
 void TestPdfDocument::fitToWidth_data()
@@ -350,7 +356,7 @@ void TestPdfDocument::fitToWidth_data()
     QTest::newRow("crop box") << boxPage("0 0 595 842", "100 100 400 500") << 360 << 120;
     // Clamped to the page's limits.
     QTest::newRow("too narrow") << boxPage("0 0 595 842") << 10 << 25;
-    QTest::newRow("too wide") << boxPage("0 0 595 842") << 100000 << 647;
+    QTest::newRow("too wide") << boxPage("0 0 595 842") << 100000 << 646;
 }
 
 void TestPdfDocument::fitToWidth()
@@ -508,6 +514,92 @@ void TestPdfDocument::samePageSizeShowsOnlyItsPage()
     }
 }
 
+// The window keeps showing a page until the next one has arrived, and the
+// document draws into buffers it reuses: a render must never draw into pixels
+// that are still shown, and a reused buffer must show nothing of its last page.
+void TestPdfDocument::shownImageIsNeverDrawnOver()
+{
+    PdfPage black = boxPage("0 0 300 200");
+    black.drawing = "0 0 0 rg 0 0 300 200 re f";
+    const PdfPage white = boxPage("0 0 300 200");
+    const QString path = fixture("kept.pdf", makePdf({black, white}));
+    const auto filled = [](const QPixmap &pixmap, QColor colour) {
+        QImage expected(450, 300, QImage::Format_RGB32);
+        expected.fill(colour);
+        return pixmap.toImage() == expected;
+    };
+
+    QPixmap keptBlack, keptWhite;
+    {
+        BVRPopplerDocument doc(path);
+        doc.setZoom(150);
+        doc.renderPage(1);
+        keptBlack = doc.getCurrentPage();
+        doc.renderPage(2);
+        keptWhite = doc.getCurrentPage();
+        QVERIFY(filled(keptWhite, Qt::white));
+        QVERIFY(filled(keptBlack, Qt::black));
+
+        // Both images held: the next page goes into neither.
+        doc.renderPage(2);
+        QPixmap next = doc.getCurrentPage();
+        QVERIFY(filled(next, Qt::white));
+        QVERIFY(filled(keptWhite, Qt::white));
+        QVERIFY(filled(keptBlack, Qt::black));
+
+        // Turning pages as the window does, the buffers released in turn are
+        // drawn into again, inverted or not.
+        keptBlack = keptWhite = QPixmap();
+        QColor nextColour = Qt::white;
+        for (bool inverted : {false, false, true, true, false}) {
+            for (int page : {2, 1}) {
+                doc.setInvertedColors(inverted);
+                doc.renderPage(page);
+                const QPixmap shown = doc.getCurrentPage();
+                const QColor shownColour = (page == 1) != inverted ? Qt::black : Qt::white;
+                QVERIFY(filled(shown, shownColour));
+                QVERIFY(filled(next, nextColour));
+                next = shown;
+                nextColour = shownColour;
+            }
+        }
+        keptBlack = next;
+    }
+    // The shown page outlives its document.
+    QVERIFY(filled(keptBlack, Qt::black));
+}
+
+void TestPdfDocument::colours_data()
+{
+    QTest::addColumn<QByteArray>("fill");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("red") << QByteArray("1 0 0 rg") << false << QColor(255, 0, 0);
+    QTest::newRow("green") << QByteArray("0 1 0 rg") << false << QColor(0, 255, 0);
+    QTest::newRow("blue") << QByteArray("0 0 1 rg") << false << QColor(0, 0, 255);
+    QTest::newRow("red inverted") << QByteArray("1 0 0 rg") << true << QColor(0, 255, 255);
+}
+
+// The page image is handed to the window in the format it paints without a
+// conversion, and its bytes are what that format says they are.
+void TestPdfDocument::colours()
+{
+    QFETCH(QByteArray, fill);
+    QFETCH(bool, inverted);
+    QFETCH(QColor, colour);
+    PdfPage page = boxPage("0 0 40 30");
+    page.drawing = fill + " 0 0 40 30 re f";
+    BVRPopplerDocument doc(fixture("colour.pdf", makePdf({page})));
+    doc.setInvertedColors(inverted);
+    doc.renderPage(1);
+    const QImage image = doc.getCurrentPage().toImage();
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+    QCOMPARE(image.pixelColor(20, 15), colour);
+    // 0xffRRGGBB as a 32-bit word: the unused byte must be 0xff.
+    const uchar *pixel = image.constScanLine(15) + 20 * 4;
+    QCOMPARE(qFromLittleEndian<quint32>(pixel), 0xff000000u | colour.rgb());
+}
+
 void TestPdfDocument::outOfRangeLeavesResult()
 {
     BVRPopplerDocument doc(fixture("range.pdf", makePdf({boxPage("0 0 300 200"), textPage({"second page"})})));
@@ -543,15 +635,15 @@ void TestPdfDocument::budgetAtMaximumZoom()
     doc.renderPage(1);
     const QPixmap image = doc.getCurrentPage();
     QVERIFY(!image.isNull());
-    // The RGB page image the document holds, rows padded to four bytes.
-    const qint64 rowBytes = (qint64(image.width()) * 3 + 3) / 4 * 4;
-    QVERIFY2(rowBytes * image.height() <= BVRAbstractDocument::PageImageBudget,
+    // The page image the document hands out, as it is held.
+    QCOMPARE(image.toImage().format(), QImage::Format_RGB32);
+    QVERIFY2(image.toImage().sizeInBytes() <= BVRAbstractDocument::PageImageBudget,
              qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
-    // One step further would not fit at four bytes a pixel.
+    // One step further would not fit at four bytes a pixel, sides rounded.
     const double scale = (doc.getZoom() + 1) / 100.0;
     double w = page.cropBox.isEmpty() ? page.mediaBox.split(' ')[2].toDouble() : page.cropBox.split(' ')[2].toDouble();
     double h = page.cropBox.isEmpty() ? page.mediaBox.split(' ')[3].toDouble() : page.cropBox.split(' ')[3].toDouble();
-    QVERIFY(w * scale * h * scale * 4 > BVRAbstractDocument::PageImageBudget);
+    QVERIFY(std::floor(w * scale + 0.5) * std::floor(h * scale + 0.5) * 4 > BVRAbstractDocument::PageImageBudget);
 }
 
 QTEST_MAIN(TestPdfDocument)
