@@ -132,7 +132,7 @@ void BVRSettingsSnapshot::take(QSettings &config)
         if (!session.isEmpty() && session != kGlobal && holdsGroup(config, session))
             copyGroup(config, snapshot, session);
         snapshot.setValue(kSessionKey, session);
-        snapshot.setValue(kDigestKey, digest);
+        snapshot.setValue(kDigestKey, QString::fromLatin1(digest));
     }
     snapshot.sync();
 }
