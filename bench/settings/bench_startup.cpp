@@ -141,7 +141,14 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString program = QCoreApplication::applicationFilePath();
-    std::vector<double> emptyCpu, fullCpu, deltaCpu, deltaRss;
+    std::vector<double> emptyCpu, fullCpu, deltaCpu, deltaRss, uncachedCpu;
+    const QString startCopy = fullHome.path() + QStringLiteral("/.bvrviewer/startup.ini");
+    // The first start of each home takes the copy that later starts read.
+    Sample warmUp;
+    if (!runStart(program, emptyHome.path(), &warmUp) || !runStart(program, fullHome.path(), &warmUp)) {
+        std::fprintf(stderr, "a start failed\n");
+        return 1;
+    }
     for (int round = 0; round < rounds; ++round) {
         Sample empty, full;
         const bool emptyFirst = round % 2 == 0;
@@ -153,6 +160,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "a start failed\n");
             return 1;
         }
+        // The start after another program changed the file: the small copy of what a
+        // start reads does not match, so the whole file is read once and copied again.
+        Sample uncached;
+        if (!QFile::remove(startCopy) || !runStart(program, fullHome.path(), &uncached)) {
+            std::fprintf(stderr, "a start without the copy failed\n");
+            return 1;
+        }
+        uncachedCpu.push_back(uncached.cpu);
         emptyCpu.push_back(empty.cpu);
         fullCpu.push_back(full.cpu);
         deltaCpu.push_back(full.cpu - empty.cpu);
@@ -162,5 +177,7 @@ int main(int argc, char **argv)
                 rounds, median(emptyCpu), sessions, median(fullCpu));
     std::printf("added by %d sessions: %.1f ms CPU (paired median), %.1f MB peak memory\n", sessions,
                 median(deltaCpu), median(deltaRss) / 1024.0);
+    std::printf("a start after the file changed elsewhere (read whole, copy retaken): %.1f ms CPU (median)\n",
+                median(uncachedCpu));
     return 0;
 }

@@ -70,12 +70,26 @@ void keepFileOpen(const QString &path)
     keeper = new QSettings(path, QSettings::IniFormat, app);
 }
 
+void readSession(QSettings &settings, const QString &group, BVRSession *session)
+{
+    const BVRSession defaults;
+    settings.beginGroup(group);
+    session->file = settings.value(kFileKey, QString()).toString();
+    session->page = nonNegativeInt(settings.value(kPageKey, defaults.page), defaults.page);
+    session->zoomText = nonNegativeInt(settings.value(kZoomTextKey, defaults.zoomText), defaults.zoomText);
+    session->zoomGraphic = nonNegativeInt(settings.value(kZoomGraphicKey, defaults.zoomGraphic), defaults.zoomGraphic);
+    session->fitToWidth = settings.value(kFitKey, defaults.fitToWidth).toBool();
+    session->position = settings.value(kPositionKey, defaults.position).toPoint();
+    session->size = settings.value(kSizeKey, defaults.size).toSize();
+    session->angle = validAngle(settings.value(kAngleKey, defaults.angle));
+    settings.endGroup();
+}
+
 } // namespace
 
 BVRSettings::BVRSettings(QObject *parent)
-    : QSettings(getFilePath(), QSettings::IniFormat, parent)
+    : QObject(parent), snapshot(getFilePath())
 {
-    keepFileOpen(fileName());
     const QString home = QDir::homePath();
     const QString fallbackFont = QStringLiteral("Sans Serif");
 
@@ -83,19 +97,24 @@ BVRSettings::BVRSettings(QObject *parent)
     if (!QDir().exists(dir))
         QDir().mkpath(dir);
 
-    migrateOldSettings();
+    // A snapshot is only ever taken of a file that has been migrated.
+    snapshotCurrent = snapshot.settings() != nullptr;
+    if (!snapshotCurrent)
+        migrateOldSettings();
 
-    beginGroup(kGlobal);
-    loadLastDoc = value(QStringLiteral("load-last-doc"), true).toBool();
-    fullscreenMode = value(QStringLiteral("fullscreen-mode"), false).toBool();
-    wordWrap = value(QStringLiteral("word-wrap"), false).toBool();
-    textModeNoted = value(QStringLiteral("text-mode-noted"), false).toBool();
-    invertedColors = value(QStringLiteral("inverted-colors"), false).toBool();
-    lastOpenDir = value(QStringLiteral("last-open-dir"), QStringLiteral("C:")).toString();
-    newsShown = value(QStringLiteral("news-shown-version"), QStringLiteral("1.0.0")).toString()
+    QSettings &in = readerFor(kGlobal);
+    in.beginGroup(kGlobal);
+    loadLastDoc = in.value(QStringLiteral("load-last-doc"), true).toBool();
+    fullscreenMode = in.value(QStringLiteral("fullscreen-mode"), false).toBool();
+    wordWrap = in.value(QStringLiteral("word-wrap"), false).toBool();
+    textModeNoted = in.value(QStringLiteral("text-mode-noted"), false).toBool();
+    invertedColors = in.value(QStringLiteral("inverted-colors"), false).toBool();
+    lastOpenDir = in.value(QStringLiteral("last-open-dir"), QStringLiteral("C:")).toString();
+    newsShown = in.value(QStringLiteral("news-shown-version"), QStringLiteral("1.0.0")).toString()
         == QLatin1String(kVersion);
-    fontFamily = value(QStringLiteral("font-family"), QStringLiteral("Nokia Sans S60")).toString();
-    textEncoding = value(QStringLiteral("text-encoding"), QStringLiteral("UTF-8")).toString();
+    fontFamily = in.value(QStringLiteral("font-family"), QStringLiteral("Nokia Sans S60")).toString();
+    textEncoding = in.value(QStringLiteral("text-encoding"), QStringLiteral("UTF-8")).toString();
+    in.endGroup();
 
     // An empty path would name the current folder, which always exists.
     if (lastOpenDir.isEmpty() || !QDir(lastOpenDir).exists())
@@ -104,9 +123,10 @@ BVRSettings::BVRSettings(QObject *parent)
         fontFamily = fallbackFont;
     if (!getSupportedEncodings().contains(textEncoding))
         textEncoding = QStringLiteral("UTF-8");
-    endGroup();
 
     cleanOldSessions();
+    if (!snapshotCurrent)
+        BVRSettingsSnapshot::take(config());
 }
 
 BVRSettings::~BVRSettings() = default;
@@ -116,14 +136,36 @@ QString BVRSettings::getFilePath()
     return QDir::homePath() + QStringLiteral("/.bvrviewer/config.ini");
 }
 
-void BVRSettings::storeGlobal(const QString &key, const QVariant &v)
+QSettings &BVRSettings::config()
 {
-    beginGroup(kGlobal);
-    setValue(key, v);
-    endGroup();
-    sync();
+    if (!file) {
+        file = std::make_unique<QSettings>(getFilePath(), QSettings::IniFormat);
+        keepFileOpen(file->fileName());
+    }
+    return *file;
 }
 
+QSettings &BVRSettings::readerFor(const QString &group)
+{
+    if (!file && snapshot.covers(group))
+        return *snapshot.settings();
+    return config();
+}
+
+void BVRSettings::commit()
+{
+    config().sync();
+    BVRSettingsSnapshot::take(config());
+    snapshotCurrent = true;
+}
+
+void BVRSettings::storeGlobal(const QString &key, const QVariant &v)
+{
+    config().beginGroup(kGlobal);
+    config().setValue(key, v);
+    config().endGroup();
+    commit();
+}
 void BVRSettings::setLoadLastDoc(bool on)
 {
     loadLastDoc = on;
@@ -196,64 +238,46 @@ QString BVRSettings::getSessionGroup(const QString &path)
     return group;
 }
 
-void BVRSettings::readSession(const QString &group, BVRSession *session)
+BVRSession BVRSettings::readStoredSession(const QString &group)
 {
-    const BVRSession defaults;
-    beginGroup(group);
-    session->file = value(kFileKey, QString()).toString();
-    session->page = nonNegativeInt(value(kPageKey, defaults.page), defaults.page);
-    session->zoomText = nonNegativeInt(value(kZoomTextKey, defaults.zoomText), defaults.zoomText);
-    session->zoomGraphic = nonNegativeInt(value(kZoomGraphicKey, defaults.zoomGraphic), defaults.zoomGraphic);
-    session->fitToWidth = value(kFitKey, defaults.fitToWidth).toBool();
-    session->position = value(kPositionKey, defaults.position).toPoint();
-    session->size = value(kSizeKey, defaults.size).toSize();
-    session->angle = validAngle(value(kAngleKey, defaults.angle));
-    endGroup();
-}
-
-bool BVRSettings::hasGroup(const QString &group)
-{
-    // Asked inside the group, QSettings parses only that group's section of the file;
-    // the top-level list of groups would parse every stored session.
-    beginGroup(group);
-    const bool found = !childKeys().isEmpty() || !childGroups().isEmpty();
-    endGroup();
-    return found;
+    BVRSession session;
+    if (group.isEmpty())
+        return session;
+    QSettings &in = readerFor(group);
+    if (BVRSettingsSnapshot::holdsGroup(in, group))
+        readSession(in, group, &session);
+    return session;
 }
 
 BVRSession BVRSettings::getSessionForFile(const QString &path)
 {
-    BVRSession session;
-    const QString group = getSessionGroup(path);
-    if (!group.isEmpty() && hasGroup(group))
-        readSession(group, &session);
-    return session;
+    return readStoredSession(getSessionGroup(path));
 }
 
 BVRSession BVRSettings::getLastSession()
 {
-    BVRSession session;
-    const QString group = value(QStringLiteral("Global/last-session"), QString()).toString();
-    if (!group.isEmpty() && group != kGlobal && hasGroup(group))
-        readSession(group, &session);
-    return session;
+    const QString group = readerFor(kGlobal).value(QStringLiteral("Global/last-session"), QString()).toString();
+    if (group == kGlobal)
+        return BVRSession();
+    return readStoredSession(group);
 }
 
 void BVRSettings::writeSessionGroup(const BVRSession &session)
 {
+    QSettings &out = config();
     const QString group = getSessionGroup(session.file);
-    beginGroup(group);
-    setValue(kFileKey, session.file);
-    setValue(kPageKey, session.page);
-    setValue(kZoomTextKey, session.zoomText);
-    setValue(kZoomGraphicKey, session.zoomGraphic);
-    setValue(kFitKey, session.fitToWidth);
-    setValue(kPositionKey, session.position);
-    setValue(kSizeKey, session.size);
-    setValue(kAngleKey, session.angle);
-    endGroup();
-    setValue(QStringLiteral("Global/last-session"), group);
-    sync();
+    out.beginGroup(group);
+    out.setValue(kFileKey, session.file);
+    out.setValue(kPageKey, session.page);
+    out.setValue(kZoomTextKey, session.zoomText);
+    out.setValue(kZoomGraphicKey, session.zoomGraphic);
+    out.setValue(kFitKey, session.fitToWidth);
+    out.setValue(kPositionKey, session.position);
+    out.setValue(kSizeKey, session.size);
+    out.setValue(kAngleKey, session.angle);
+    out.endGroup();
+    out.setValue(QStringLiteral("Global/last-session"), group);
+    commit();
 }
 
 void BVRSettings::saveSession(const BVRSession *session)
@@ -267,68 +291,70 @@ void BVRSettings::saveSession(const BVRSession *session)
 
 void BVRSettings::forgetLastSession()
 {
-    remove(QStringLiteral("Global/last-session"));
-    sync();
+    config().remove(QStringLiteral("Global/last-session"));
+    commit();
 }
 
 void BVRSettings::migrateOldSettings()
 {
+    QSettings &io = config();
     const QString oldGroup = QStringLiteral("LastSession");
     const QString oldZoomKey = QStringLiteral("Global/zoom");
     bool changed = false;
 
     // The oldest layout kept one zoom for everything in "Global/zoom". It becomes the
     // old single session's zooms where that session has none, and is then dropped.
-    if (contains(oldZoomKey)) {
-        const int oldZoom = nonNegativeInt(value(oldZoomKey, 100), 100);
-        if (hasGroup(oldGroup)) {
-            beginGroup(oldGroup);
-            if (!contains(kZoomTextKey))
-                setValue(kZoomTextKey, oldZoom);
-            if (!contains(kZoomGraphicKey))
-                setValue(kZoomGraphicKey, oldZoom);
-            endGroup();
+    if (io.contains(oldZoomKey)) {
+        const int oldZoom = nonNegativeInt(io.value(oldZoomKey, 100), 100);
+        if (BVRSettingsSnapshot::holdsGroup(io, oldGroup)) {
+            io.beginGroup(oldGroup);
+            if (!io.contains(kZoomTextKey))
+                io.setValue(kZoomTextKey, oldZoom);
+            if (!io.contains(kZoomGraphicKey))
+                io.setValue(kZoomGraphicKey, oldZoom);
+            io.endGroup();
         }
-        remove(oldZoomKey);
+        io.remove(oldZoomKey);
         changed = true;
     }
 
-    if (hasGroup(oldGroup)) {
+    if (BVRSettingsSnapshot::holdsGroup(io, oldGroup)) {
         BVRSession session;
-        readSession(oldGroup, &session);
-        remove(oldGroup);
+        readSession(io, oldGroup, &session);
+        io.remove(oldGroup);
         if (!session.file.isEmpty())
             writeSessionGroup(session);
         changed = true;
     }
 
     if (changed)
-        sync();
+        commit();
 }
 
 void BVRSettings::cleanOldSessions()
 {
     const QString cleanKey = QStringLiteral("Global/last-config-clean");
     const QDateTime now = QDateTime::currentDateTime();
-    const QVariant stored = value(cleanKey);
+    const QVariant stored = readerFor(kGlobal).value(cleanKey);
     if (!stored.isValid()) {
         // Start the clock on a new file; otherwise it would never be cleaned.
-        setValue(cleanKey, now);
-        sync();
+        config().setValue(cleanKey, now);
+        commit();
         return;
     }
     const QDateTime lastClean = stored.toDateTime();
     if (lastClean.isValid() && lastClean.daysTo(now) < 30)
         return;
 
-    const QStringList groups = childGroups();
+    QSettings &io = config();
+    const QStringList groups = io.childGroups();
     for (const QString &group : groups) {
         if (group == kGlobal || group.isEmpty())
             continue;
-        const QString file = value(group + QLatin1Char('/') + QLatin1String(kFileKey), QString()).toString();
+        const QString file = io.value(group + QLatin1Char('/') + QLatin1String(kFileKey), QString()).toString();
         if (!QFile::exists(file))
-            remove(group);
+            io.remove(group);
     }
-    setValue(cleanKey, now);
-    sync();
+    io.setValue(cleanKey, now);
+    commit();
 }

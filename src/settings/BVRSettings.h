@@ -2,14 +2,21 @@
 #define BVRSETTINGS_H
 
 #include "BVRSession.h"
+#include "BVRSettingsSnapshot.h"
 
+#include <QObject>
 #include <QSettings>
 #include <QStringList>
+
+#include <memory>
 
 // The reader's settings file, ~/.bvrviewer/config.ini: global preferences in the
 // group "Global" and one group per document session. Objects are short-lived:
 // each construction reads the file afresh and each setter writes through at once.
-class BVRSettings : public QSettings
+// What a start needs (the preferences and the last session) is read from a snapshot
+// kept beside the file while it matches, so that a start does not parse every
+// stored session; the file itself is parsed at the first write or other lookup.
+class BVRSettings : public QObject
 {
     Q_OBJECT
 
@@ -51,13 +58,22 @@ public:
     static QString getSessionGroup(const QString &path);
 
 private:
+    // The settings file, parsed at its first use.
+    QSettings &config();
+    // Where a top-level group is read: the file once it is open, else the snapshot
+    // while it answers for the group, else the file.
+    QSettings &readerFor(const QString &group);
+    // Writes the file at once and brings the snapshot up to date.
+    void commit();
     void storeGlobal(const QString &key, const QVariant &value);
-    // Whether a top-level group of that name holds anything.
-    bool hasGroup(const QString &group);
-    void readSession(const QString &group, BVRSession *session);
+    BVRSession readStoredSession(const QString &group);
     void writeSessionGroup(const BVRSession &session);
     void migrateOldSettings();
     void cleanOldSessions();
+
+    BVRSettingsSnapshot snapshot;
+    std::unique_ptr<QSettings> file;
+    bool snapshotCurrent = false;
 
     bool loadLastDoc = true;
     bool fullscreenMode = false;

@@ -28,6 +28,8 @@ private slots:
     void cleanUp();
     void cleanUpClockStartsOnNewFile();
     void manySessionsSurviveStartAndSave();
+    void startReadsFollowTheFile_data();
+    void startReadsFollowTheFile();
 };
 
 void TestSessions::groupNames_data()
@@ -305,6 +307,71 @@ void TestSessions::manySessionsSurviveStartAndSave()
     unchanged.remove("Global/last-session");
     QCOMPARE(after, unchanged);
     QCOMPARE(BVRSettings().getSessionForFile(last), expectedLast);
+}
+
+// A start reads the preferences and the last session from a small copy kept beside
+// the settings file. Whatever changes the file behind the reader's back (another
+// program rewriting bytes in place within the same second, a deleted file) or
+// damages the copy, the next settings object reads what the file holds.
+void TestSessions::startReadsFollowTheFile_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("page, same size") << QByteArray("page=3") << QByteArray("page=4") << 4 << "/docs/a.pdf" << "KOI8-R";
+    QTest::newRow("preference, same size") << QByteArray("KOI8-R") << QByteArray("KOI8-U") << 3 << "/docs/a.pdf" << "KOI8-U";
+    QTest::newRow("last session moved") << QByteArray("last-session=_docs_a") << QByteArray("last-session=_docs_b")
+                                        << 8 << "/docs/b.pdf" << "KOI8-R";
+    QTest::newRow("file deleted") << QByteArray() << QByteArray() << 0 << QString() << "UTF-8";
+    QTest::newRow("copy damaged") << QByteArray("<copy>") << QByteArray("[Global]\nword-wrap=true\n=") << 3
+                                  << "/docs/a.pdf" << "KOI8-R";
+}
+
+void TestSessions::startReadsFollowTheFile()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, page);
+    QFETCH(QString, file);
+    QFETCH(QString, encoding);
+    SettingsTestHome home;
+    BVRSession b("/docs/b.pdf", 8, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    BVRSession a("/docs/a.pdf", 3, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    {
+        BVRSettings writer;
+        writer.setTextEncoding("KOI8-R");
+        writer.saveSession(&b);
+        writer.saveSession(&a);
+    }
+    QCOMPARE(BVRSettings().getLastSession(), a);
+    const QString copy = home.path() + "/.bvrviewer/startup.ini";
+    QVERIFY(QFile::exists(copy));
+
+    if (from.isEmpty()) {
+        QVERIFY(QFile::remove(home.configPath()));
+    } else if (from == "<copy>") {
+        QFile damaged(copy);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(to);
+    } else {
+        const QByteArray bytes = home.fileBytes();
+        QVERIFY(bytes.contains(from));
+        QFile inPlace(home.configPath());
+        QVERIFY(inPlace.open(QIODevice::ReadWrite));
+        QCOMPARE(inPlace.write(QByteArray(bytes).replace(from, to)), qint64(bytes.size()));
+    }
+
+    for (int round = 0; round < 2; ++round) {
+        BVRSettings reader;
+        QCOMPARE(reader.getTextEncoding(), encoding);
+        QVERIFY(!reader.isWordWrap());
+        const BVRSession last = reader.getLastSession();
+        QCOMPARE(last.file, file);
+        QCOMPARE(last.page, page);
+        QCOMPARE(reader.getSessionForFile("/docs/b.pdf").page, file.isEmpty() ? 0 : 8);
+    }
 }
 
 QTEST_MAIN(TestSessions)

@@ -1,0 +1,38 @@
+#ifndef BVRSETTINGSSNAPSHOT_H
+#define BVRSETTINGSSNAPSHOT_H
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+// What a start reads from the settings file, kept beside it in a small file of the
+// same format: the group "Global" and the last session's group, with a digest of the
+// settings file they were copied from. Reading it spares a start parsing every stored
+// session; it counts only while the settings file holds the bytes it was taken from.
+class BVRSettingsSnapshot
+{
+public:
+    // Opens the snapshot of the settings file at configPath, if it matches the file.
+    explicit BVRSettingsSnapshot(const QString &configPath);
+    ~BVRSettingsSnapshot();
+
+    // The snapshot's contents while it matches the settings file; otherwise null.
+    QSettings *settings() const { return snapshot.get(); }
+    // Whether the snapshot answers for that top-level group as the settings file would:
+    // "Global" and the group the last session names, held or known to be missing.
+    bool covers(const QString &group) const;
+
+    // Takes a new snapshot of the settings file as it stands on disk (config synced).
+    static void take(QSettings &config);
+    // Whether a top-level group of that name holds anything.
+    static bool holdsGroup(QSettings &settings, const QString &group);
+    // The snapshot file that belongs to a settings file.
+    static QString pathFor(const QString &configPath);
+
+private:
+    std::unique_ptr<QSettings> snapshot;
+    QString sessionGroup;
+};
+
+#endif // BVRSETTINGSSNAPSHOT_H
