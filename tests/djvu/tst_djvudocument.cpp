@@ -168,10 +168,10 @@ void TestDjVuDocument::zoomLimits_data()
     QTest::newRow("A4 600 dpi") << 4961 << 7016 << 600 << 366 << 25;
     QTest::newRow("too large at 100 %") << 10800 << 10800 << 300 << 141 << 141;
     // Below 144 dpi the image at the maximum must still fit the budget.
-    QTest::newRow("72 dpi") << 2000 << 2800 << 72 << 223 << 22;
-    QTest::newRow("50 dpi") << 3000 << 4000 << 50 << 106 << 10;
-    QTest::newRow("144 dpi, rounding") << 6000 << 8000 << 144 << 152 << 15;
-    QTest::newRow("largest page, 25 dpi") << 32767 << 32767 << 25 << 5 << 5;
+    QTest::newRow("72 dpi") << 2000 << 2800 << 72 << 193 << 19;
+    QTest::newRow("50 dpi") << 3000 << 4000 << 50 << 91 << 9;
+    QTest::newRow("144 dpi, rounding") << 6000 << 8000 << 144 << 132 << 132;
+    QTest::newRow("largest page, 25 dpi") << 32767 << 32767 << 25 << 4 << 4;
     QTest::newRow("small page") << 50 << 40 << 100 << 400 << 25;
 }
 
@@ -201,7 +201,7 @@ void TestDjVuDocument::maximumZoomImageFitsBudget()
                                              .arg(w).arg(h).arg(dpi).arg(max).toLatin1();
                 QVERIFY2(max >= 1 && max <= 400, where);
                 QVERIFY2(min >= 0 && min <= max, where);
-                QVERIFY2(qint64(size.width()) * size.height() * 3 <= BVRAbstractDocument::PageImageBudget,
+                QVERIFY2(qint64(size.width()) * size.height() * 4 <= BVRAbstractDocument::PageImageBudget,
                          where);
             }
         }
@@ -231,15 +231,16 @@ void TestDjVuDocument::lowResolutionPageAtMaximumZoom()
     QVERIFY(doc.isValid());
     doc.renderPage(1);
     QVERIFY(!doc.getCurrentPage().isNull());
-    QCOMPARE(doc.getMaxZoom(), 223);
+    QCOMPARE(doc.getMaxZoom(), 193);
 
     doc.setZoom(1000);
-    QCOMPARE(doc.getZoom(), 223);
+    QCOMPARE(doc.getZoom(), 193);
     doc.renderPage(1);
     const QImage image = doc.getCurrentPage().toImage();
-    QCOMPARE(image.size(), QSize(4460, 6244));
+    QCOMPARE(image.size(), QSize(3860, 5404));
+    QVERIFY(image.sizeInBytes() <= BVRAbstractDocument::PageImageBudget);
     QCOMPARE(qGray(image.pixel(10, 10)), 0);
-    QCOMPARE(qGray(image.pixel(4000, 6000)), 255);
+    QCOMPARE(qGray(image.pixel(3462, 5193)), 255);
 }
 
 void TestDjVuDocument::rotation_data()
