@@ -9,6 +9,7 @@
 #include "BVRStartup.h"
 #include "FakeDocument.h"
 #include "SettingsTestHome.h"
+#include "ShellTestHelpers.h"
 #include "bvrMainWindow.h"
 
 #include <QDir>
@@ -19,16 +20,6 @@
 
 // What the main-window tests share: a fake home with fake documents, the window
 // built and shown the way start-up does it, and a few looks into it.
-
-inline QString text(BVRTextId id)
-{
-    return BVRLanguage::getInstance()->getLanguageData()->text(id);
-}
-
-template <typename T> inline T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
 
 // One test's world: a fake home, fake documents in it and the start-up file.
 struct World

@@ -24,13 +24,6 @@ class TestBrowseOpen : public QObject
     Q_OBJECT
 
 private:
-    template <typename T> static T *child(QWidget *parent, const char *name)
-    {
-        return parent->findChild<T *>(QLatin1String(name));
-    }
-
-    static QString text(BVRTextId id) { return BVRLanguage::getInstance()->getLanguageData()->text(id); }
-
     // A finger tap on the named row of the browser's list.
     static bool tap(BVROpenFileDialog *dialog, const QString &name)
     {

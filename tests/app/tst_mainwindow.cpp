@@ -818,8 +818,7 @@ private slots:
         for (const char *name : { "nextButton", "prevButton", "zoomInButton", "zoomOutButton" }) {
             auto *button = child<QPushButton>(w.get(), name);
             QVERIFY(button->isEnabled());
-            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::KeyboardModifiers(),
-                              button->mapTo(w.get(), button->rect().center()));
+            tap(w.get(), button);
             QTRY_VERIFY(idle(w.get()));
             QVERIFY2(w->focusWidget() != button, name);
         }

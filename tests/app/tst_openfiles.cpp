@@ -31,13 +31,6 @@ private:
     SettingsTestHome *home = nullptr;
     QString docs;
 
-    static QString text(BVRTextId id) { return BVRLanguage::getInstance()->getLanguageData()->text(id); }
-
-    template <typename T> static T *child(QWidget *parent, const char *name)
-    {
-        return parent->findChild<T *>(QLatin1String(name));
-    }
-
     QString path(const QString &name) const { return docs + QLatin1Char('/') + name; }
 
     static bool idle(bvrMainWindow *w) { return !w->isRenderInFlight(); }
@@ -239,14 +232,10 @@ private slots:
         auto *image = child<BVRImageContainer>(&w, "imageContainer");
         QCOMPARE(markCorner(image), QStringLiteral("top left"));
 
-        auto tap = [&w](QWidget *widget) {
-            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                              widget->mapTo(&w, widget->rect().center()));
-        };
         QWidget *menu = child<QWidget>(&w, "documentMenu");
-        tap(child<QWidget>(&w, "documentButton"));
+        tap(&w, child<QWidget>(&w, "documentButton"));
         QTRY_COMPARE(menu->pos(), QPoint(0, 48));
-        tap(child<QWidget>(menu, qPrintable(button)));
+        tap(&w, child<QWidget>(menu, qPrintable(button)));
         QTRY_VERIFY(idle(&w));
         QCOMPARE(markCorner(image), corner);
     }

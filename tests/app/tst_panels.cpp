@@ -37,15 +37,6 @@ QPropertyAnimation *animationOf(bvrMainWindow *w, QWidget *panel)
     return nullptr;
 }
 
-// A tap on the widget (at pos, else its centre) sent to the window as a touch
-// screen's press and release arrive.
-void tap(bvrMainWindow *w, QWidget *widget, QPoint pos = QPoint(-1, -1))
-{
-    if (pos.x() < 0)
-        pos = widget->rect().center();
-    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(w, pos));
-}
-
 void tapButton(bvrMainWindow *w, const char *name)
 {
     tap(w, child<QWidget>(w, name));

@@ -2,13 +2,35 @@
 #define SHELLTESTHELPERS_H
 
 #include "BVRInputPanel.h"
+#include "BVRLanguage.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+
+// The text the current language gives id.
+inline QString text(BVRTextId id)
+{
+    return BVRLanguage::getInstance()->getLanguageData()->text(id);
+}
+
+template <typename T> inline T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+// A tap on widget (at pos, else its centre) sent to its top-level window as a touch
+// screen's press and release arrive, so that whatever lies over the widget gets it.
+inline void tap(QWidget *window, QWidget *widget, QPoint pos = QPoint(-1, -1))
+{
+    if (pos.x() < 0)
+        pos = widget->rect().center();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(window, pos));
+}
 
 // Records what a dialog asked of the on-screen keyboard.
 class FakeInputPanel : public BVRInputPanel

@@ -17,13 +17,6 @@ class TestOverlayDialogs : public QObject
 private:
     QWidget *window = nullptr;
 
-    static QString text(BVRTextId id) { return BVRLanguage::getInstance()->getLanguageData()->text(id); }
-
-    template <typename T> static T *child(QWidget *parent, const char *name)
-    {
-        return parent->findChild<T *>(QLatin1String(name));
-    }
-
 private slots:
     void initTestCase()
     {

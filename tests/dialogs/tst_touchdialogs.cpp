@@ -31,11 +31,6 @@ const BVRLanguageData &texts()
     return *BVRLanguage::getInstance()->getLanguageData();
 }
 
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
 // Every style sheet problem Qt reports while a test runs.
 QStringList styleWarnings;
 QtMessageHandler previousHandler = nullptr;
