@@ -112,7 +112,6 @@ private slots:
     void oneDialogOfEachAtATime()
     {
         World home;
-        home.home.write({{"Global/news-shown-version", "2.1.2"}});
         auto w = startWindow();
         for (const char *button : {"aboutButton", "prefsButton"}) {
             child<QToolButton>(w.get(), button)->click();
@@ -175,8 +174,7 @@ private slots:
         QFETCH(bool, invertedAfter);
         QFETCH(bool, fullscreenAfter);
         World home;
-        home.home.write({{"Global/news-shown-version", "2.1.2"}, {"Global/text-mode-noted", true},
-                         {"Global/word-wrap", startInText}});
+        home.home.write({{"Global/text-mode-noted", true}, {"Global/word-wrap", startInText}});
         const QString doc = home.fake(QStringLiteral("book.pdf"));
         auto w = startWindow();
         w->openDocument(doc);
@@ -228,7 +226,6 @@ private slots:
     void textModeNoteOnce()
     {
         World home;
-        home.home.write({{"Global/news-shown-version", "2.1.2"}});
         auto w = startWindow(); // no document: the note still shows
         int notes = 0;
         for (int round = 0; round < 2; ++round) {
@@ -252,7 +249,7 @@ private slots:
     void preferencesWaitForTheRenderInFlight()
     {
         World home;
-        home.home.write({{"Global/news-shown-version", "2.1.2"}, {"Global/text-mode-noted", true}});
+        home.home.write({{"Global/text-mode-noted", true}});
         const QString doc = home.fake(QStringLiteral("book.pdf"));
         auto w = startWindow();
         w->openDocument(doc);
