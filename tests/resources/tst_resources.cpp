@@ -77,9 +77,10 @@ void tst_Resources::styleSheetLoads_data()
 {
     QTest::addColumn<QString>("name");
     const char *const names[] = {
-        "bvrMainWindow", "BVRAnimationLabel", "BVRDocumentMenu", "BVRInfoMessageBox",
-        "BVRInputDialog", "BVROpenFileDialog", "BVROverlayBars", "BVRToolFrame",
-        "textview-inverted", "textview-normal",
+        "bvrMainWindow", "BVRAboutDialog", "BVRAnimationLabel", "BVRDocumentMenu",
+        "BVRInfoMessageBox", "BVRInputDialog", "BVRListSelector", "BVRNewsDialog",
+        "BVROpenFileDialog", "BVROverlayBars", "BVRPreferences", "BVRToolFrame",
+        "BVRTouchDialog", "textview-inverted", "textview-normal",
     };
     for (const char *name : names)
         QTest::newRow(name) << QString::fromLatin1(name);
