@@ -5,8 +5,6 @@
 #include "ui_BVRInfoMessageBox.h"
 
 #include <QEventLoop>
-#include <QPainter>
-#include <QStyleOption>
 
 BVRInfoMessageBox::BVRInfoMessageBox(QWidget *parent, const QString &title, const QString &text)
     : QWidget(parent), ui(new Ui::BVRInfoMessageBox)
@@ -47,9 +45,5 @@ void BVRInfoMessageBox::on_cancelButton_clicked()
 
 void BVRInfoMessageBox::paintEvent(QPaintEvent *)
 {
-    // A plain QWidget subclass paints its style-sheet background only this way.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    BVRStyleSheet::paintBackground(this);
 }

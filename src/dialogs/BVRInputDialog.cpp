@@ -7,8 +7,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOption>
 
 BVRInputDialog::BVRInputDialog(QWidget *parent)
     : QWidget(parent), ui(new Ui::BVRInputDialog)
@@ -113,8 +111,5 @@ void BVRInputDialog::mousePressEvent(QMouseEvent *event)
 
 void BVRInputDialog::paintEvent(QPaintEvent *)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    BVRStyleSheet::paintBackground(this);
 }

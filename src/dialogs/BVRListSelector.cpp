@@ -6,8 +6,6 @@
 #include "BVRStyleSheet.h"
 
 #include <QEvent>
-#include <QPainter>
-#include <QStyleOption>
 
 BVRListSelector::BVRListSelector(QWidget *parent)
     : QWidget(parent), ui(new Ui::BVRListSelector)
@@ -68,9 +66,5 @@ bool BVRListSelector::eventFilter(QObject *watched, QEvent *event)
 
 void BVRListSelector::paintEvent(QPaintEvent *)
 {
-    // A plain QWidget subclass paints its style-sheet background only this way.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    BVRStyleSheet::paintBackground(this);
 }

@@ -8,10 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
-#include <QStyleOption>
 
 BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
     : QWidget(parent), ui(new Ui::BVROpenFileDialog)
@@ -90,11 +88,7 @@ void BVROpenFileDialog::on_cancelButton_clicked()
 
 void BVROpenFileDialog::paintEvent(QPaintEvent *)
 {
-    // A plain QWidget subclass paints its style-sheet background only this way.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    BVRStyleSheet::paintBackground(this);
 }
 
 void BVROpenFileDialog::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,9 @@
 #include "BVRStyleSheet.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 QString BVRStyleSheet::load(const QString &name)
@@ -14,4 +17,12 @@ QString BVRStyleSheet::load(const QString &name)
 void BVRStyleSheet::apply(QWidget *widget)
 {
     widget->setStyleSheet(load(QLatin1String(widget->metaObject()->className())));
+}
+
+void BVRStyleSheet::paintBackground(QWidget *widget)
+{
+    QStyleOption option;
+    option.initFrom(widget);
+    QPainter painter(widget);
+    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
 }

@@ -16,6 +16,9 @@ public:
     static QString load(const QString &name);
     // Gives the widget the sheet named after its class (QMetaObject::className).
     static void apply(QWidget *widget);
+    // Paints the widget's sheet background: a plain QWidget subclass paints none
+    // of its own, so its paintEvent calls this.
+    static void paintBackground(QWidget *widget);
 };
 
 #endif // BVRSTYLESHEET_H
