@@ -27,11 +27,6 @@ BVRAboutDialog::BVRAboutDialog(QWidget *parent)
     setTitle(texts[BVRTextId::About]);
     setContentWidget(content);
 
-    // Every row is plain text: names and addresses are shown as written, never as markup.
-    const QList<QLabel *> labels = content->findChildren<QLabel *>();
-    for (QLabel *label : labels)
-        label->setTextFormat(Qt::PlainText);
-
     ui->versionLabel->setText(QStringLiteral("BVR Reader %1").arg(BVRSettings::getVersion()));
     ui->publisherLabel->setText(texts[BVRTextId::PublisherLabel] + QLatin1Char(' ') + texts[BVRTextId::PublisherName]);
     QString developer = texts[BVRTextId::DeveloperLabel] + QLatin1Char(' ') + texts[BVRTextId::DeveloperName];

@@ -19,8 +19,6 @@ BVRNewsDialog::BVRNewsDialog(QWidget *parent)
     setTitle(texts[BVRTextId::WhatsNewTitle]);
     setContentWidget(content);
 
-    for (QLabel *label : {ui->welcomeLabel, ui->newsTitleLabel, ui->newsLabel1, ui->newsLabel2})
-        label->setTextFormat(Qt::PlainText);
     ui->welcomeLabel->setText((texts[BVRTextId::WelcomeTo] + QStringLiteral(" BVR Reader %1!"))
                                   .arg(BVRSettings::getVersion()));
     ui->newsTitleLabel->setText(texts[BVRTextId::NewInThisVersion]);

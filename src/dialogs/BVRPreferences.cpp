@@ -47,10 +47,8 @@ BVRPreferences::BVRPreferences(QWidget *parent)
     const QList<QLabel *> headings = {ui->textFontLabel, ui->textEncodingLabel};
     const QList<QPushButton *> switches = {ui->saveLastButton, ui->fullscreenButton, ui->textModeButton,
                                            ui->invertedColorsButton};
-    for (QLabel *label : rows) {
-        label->setTextFormat(Qt::PlainText);
+    for (QLabel *label : rows)
         label->setMinimumHeight(RowHeight);
-    }
     for (QLabel *label : headings)
         label->setMinimumHeight(RowHeight);
     for (QPushButton *button : switches) {
