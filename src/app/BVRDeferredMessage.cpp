@@ -13,8 +13,13 @@ constexpr int kRetryMs = 100;
 }
 
 BVRDeferredMessage::BVRDeferredMessage(QWidget *window)
-    : QObject(window), window(window)
+    : QObject(window)
 {
+}
+
+QWidget *BVRDeferredMessage::window() const
+{
+    return static_cast<QWidget *>(parent());
 }
 
 void BVRDeferredMessage::show(const QString &text)
@@ -24,8 +29,8 @@ void BVRDeferredMessage::show(const QString &text)
         return;
     }
     const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
-    auto *box = new BVRInfoMessageBox(window, languageData->text(BVRTextId::InfoTitle), text);
-    box->resize(window->size());
+    auto *box = new BVRInfoMessageBox(window(), languageData->text(BVRTextId::InfoTitle), text);
+    box->resize(window()->size());
     box->exec();
     delete box;
 }

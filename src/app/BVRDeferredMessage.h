@@ -31,7 +31,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    QWidget *window;
+    // The window the boxes cover: the parent.
+    QWidget *window() const;
+
     bool held = true;
     QString kept;
     int timerId = -1;

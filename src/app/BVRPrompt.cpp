@@ -30,7 +30,7 @@ int BVRPrompt::number(QWidget *window, const QString &prompt, int value)
     bool accepted = false;
     const QString answer = ask(window, prompt, QString::number(value), false, &accepted);
     bool ok = false;
-    const int n = (accepted && !answer.isEmpty()) ? answer.toInt(&ok, 10) : -1;
+    const int n = accepted ? answer.toInt(&ok, 10) : -1;
     return ok ? n : -1;
 }
 

@@ -6,10 +6,10 @@
 #include <QWidget>
 
 namespace {
-QScrollBar *makeBar(Qt::Orientation orientation, QWidget *owner)
+QScrollBar *makeBar(Qt::Orientation orientation, QWidget *owner, const QString &sheet)
 {
     auto *bar = new QScrollBar(orientation, owner);
-    bar->setStyleSheet(BVRStyleSheet::load(QStringLiteral("BVROverlayBars")));
+    bar->setStyleSheet(sheet);
     // Indicators only: the finger drags the content, never the bar.
     bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     bar->setFocusPolicy(Qt::NoFocus);
@@ -21,9 +21,10 @@ QScrollBar *makeBar(Qt::Orientation orientation, QWidget *owner)
 BVROverlayBars::BVROverlayBars(QWidget *ownerWidget, int barInset)
     : owner(ownerWidget)
     , inset(barInset)
-    , hBar(makeBar(Qt::Horizontal, ownerWidget))
-    , vBar(makeBar(Qt::Vertical, ownerWidget))
 {
+    const QString sheet = BVRStyleSheet::load(QStringLiteral("BVROverlayBars"));
+    hBar = makeBar(Qt::Horizontal, ownerWidget, sheet);
+    vBar = makeBar(Qt::Vertical, ownerWidget, sheet);
 }
 
 void BVROverlayBars::update(const Axis &h, const Axis &v)
