@@ -161,6 +161,11 @@ void BVRSettings::commit()
 
 void BVRSettings::storeGlobal(const QString &key, const QVariant &v)
 {
+    // The preferences dialog stores all six at every close, and a write rewrites every
+    // stored session: a value the file already holds, in the same text, is left alone.
+    const QVariant stored = readerFor(kGlobal).value(kGlobal + QLatin1Char('/') + key);
+    if (stored.isValid() && stored.toString() == v.toString())
+        return;
     config().beginGroup(kGlobal);
     config().setValue(key, v);
     config().endGroup();
