@@ -282,7 +282,6 @@ void BVRSettings::writeSessionGroup(const BVRSession &session)
     out.setValue(kAngleKey, session.angle);
     out.endGroup();
     out.setValue(QStringLiteral("Global/last-session"), group);
-    commit();
 }
 
 void BVRSettings::saveSession(const BVRSession *session)
@@ -292,6 +291,7 @@ void BVRSettings::saveSession(const BVRSession *session)
     if (!session || session->file.isEmpty())
         return;
     writeSessionGroup(*session);
+    commit();
 }
 
 void BVRSettings::forgetLastSession()
