@@ -25,12 +25,11 @@ int BVRPopplerDocument::documentCount = 0;
 
 namespace {
 
-// 83886080 * 72 * 72: the page-image budget in bytes times the square of the
-// resolution at 100 %.
-constexpr double BudgetTimesDpiSquared = 434865438720.0;
-
 // Dots per inch at 100 %, both ways.
 constexpr int Dpi = 72;
+
+// The page-image budget in bytes times the square of the resolution at 100 %.
+constexpr double BudgetTimesDpiSquared = double(BVRAbstractDocument::PageImageBudget) * Dpi * Dpi;
 
 // The zoom stays well below the point where 72 * zoom would overflow an int,
 // whatever sizes a damaged file claims.
@@ -259,7 +258,7 @@ int BVRPopplerDocument::maxZoomFor(double width, double height)
 {
     const double w = usableExtent(width);
     const double h = usableExtent(height);
-    const double zoomLimit = std::sqrt(BudgetTimesDpiSquared / (w * h * BytesPerPixel)) / 72 * 100;
+    const double zoomLimit = std::sqrt(BudgetTimesDpiSquared / (w * h * BytesPerPixel)) / Dpi * 100;
     if (!(zoomLimit < ZoomCap))
         return int(ZoomCap);
     // The largest zoom whose image, its sides rounded to whole pixels, fits.
