@@ -35,10 +35,6 @@ constexpr double BudgetTimesDpiSquared = double(BVRAbstractDocument::PageImageBu
 // whatever sizes a damaged file claims.
 constexpr double ZoomCap = 1000000.0;
 
-// Bytes of a page image pixel: blue, green, red and an unused byte of 0xff, the
-// layout of QImage::Format_RGB32 on a little-endian machine.
-constexpr int BytesPerPixel = 4;
-
 // A side that is zero, negative or not a number would make the formulas divide
 // by zero or take the root of a negative number; such a side counts as one point.
 double usableExtent(double extent)
@@ -57,7 +53,7 @@ double imageBytes(double width, double height, int zoom)
 {
     const double w = std::max(1.0, std::floor(width * zoom / 100.0 + 0.5));
     const double h = std::max(1.0, std::floor(height * zoom / 100.0 + 0.5));
-    return w * h * BytesPerPixel;
+    return w * h * BVRAbstractDocument::PageImageBytesPerPixel;
 }
 
 } // namespace
@@ -227,7 +223,7 @@ QImage BVRPopplerDocument::drawPage(int, int zoom)
     const int width = bitmap->getWidth();
     const int height = bitmap->getHeight();
     const int rowSize = bitmap->getRowSize();
-    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * BytesPerPixel)
+    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * PageImageBytesPerPixel)
         return QImage();
     {
         std::lock_guard<std::mutex> lock(lease->mutex);
@@ -258,7 +254,7 @@ int BVRPopplerDocument::maxZoomFor(double width, double height)
 {
     const double w = usableExtent(width);
     const double h = usableExtent(height);
-    const double zoomLimit = std::sqrt(BudgetTimesDpiSquared / (w * h * BytesPerPixel)) / Dpi * 100;
+    const double zoomLimit = std::sqrt(BudgetTimesDpiSquared / (w * h * PageImageBytesPerPixel)) / Dpi * 100;
     if (!(zoomLimit < ZoomCap))
         return int(ZoomCap);
     // The largest zoom whose image, its sides rounded to whole pixels, fits.
@@ -279,7 +275,7 @@ int BVRPopplerDocument::minZoomFor(double width, double height)
 {
     const double w = usableExtent(width);
     const double h = usableExtent(height);
-    return minimumZoomFor(maxZoomFor(width, height), w * h * BytesPerPixel > double(PageImageBudget));
+    return minimumZoomFor(maxZoomFor(width, height), w * h * PageImageBytesPerPixel > double(PageImageBudget));
 }
 
 int BVRPopplerDocument::getMaxZoom()

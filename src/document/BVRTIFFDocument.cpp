@@ -16,7 +16,7 @@ namespace {
 double transformedBytes(const QTransform &t, uint32_t w, uint32_t h)
 {
     const QRect r = t.map(QPolygonF(QRectF(0, 0, w, h))).boundingRect().toAlignedRect();
-    return 4.0 * r.width() * r.height();
+    return double(BVRAbstractDocument::PageImageBytesPerPixel) * r.width() * r.height();
 }
 
 // An image without a transparent pixel goes out in the opaque 32-bit format, which
@@ -77,7 +77,7 @@ bool BVRTIFFDocument::loadPage(int page, double *fitWidthAt100)
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
     // An empty page has nothing to show, and fitting it to the width would divide by 0.
-    if (w == 0 || h == 0 || 4.0 * w * h > PageImageBudget)
+    if (w == 0 || h == 0 || double(PageImageBytesPerPixel) * w * h > PageImageBudget)
         return false;
     pageWidth = w;
     pageHeight = h;
@@ -142,7 +142,7 @@ int BVRTIFFDocument::getMaxZoom()
         return 0;
     if (firstPageWidth == 0 || firstPageHeight == 0)
         return 100;
-    const double bytesAt100 = 4.0 * firstPageWidth * firstPageHeight;
+    const double bytesAt100 = double(PageImageBytesPerPixel) * firstPageWidth * firstPageHeight;
     if (bytesAt100 >= PageImageBudget)
         return 0;
     // The kept page and the page image at zoom s together fit the budget.
@@ -153,6 +153,6 @@ int BVRTIFFDocument::getMinZoom()
 {
     if (firstPageWidth == 0 || firstPageHeight == 0)
         return 25;
-    const double bytesAt100 = 4.0 * firstPageWidth * firstPageHeight;
+    const double bytesAt100 = double(PageImageBytesPerPixel) * firstPageWidth * firstPageHeight;
     return minimumZoomFor(getMaxZoom(), bytesAt100 > PageImageBudget);
 }
