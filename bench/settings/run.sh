@@ -3,6 +3,5 @@
 # Usage: bench/settings/run.sh [SESSIONS [ROUNDS]]   (defaults: 20000 sessions, 15 rounds)
 set -e
 root=$(cd "$(dirname "$0")/../.." && pwd)
-cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DBVR_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j4 --target bench_startup
+BVR_BUILD_TARGET=bench_startup "$root/scripts/build.sh" "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DBVR_TESTS=OFF
 QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/settings/bench_startup" "$@"

@@ -88,9 +88,11 @@ void bvrMainWindow::onOpenButtonClicked()
     }
     auto *dialog = new BVROpenFileDialog(this);
     dialog->setWindowTitle(languageData->text(BVRTextId::OpenFileTitle));
-    dialog->setPath(startFolder);
+    // Filters first: each call lists the folder again, and the start folder is the one
+    // that may be large.
     dialog->setNameFilters({ QStringLiteral("*.pdf"), QStringLiteral("*.djvu"), QStringLiteral("*.tif"),
                              QStringLiteral("*.tiff"), QStringLiteral("*.txt") });
+    dialog->setPath(startFolder);
     dialog->resize(size());
     dialog->exec();
     const QString path = dialog->getSelectedFile();

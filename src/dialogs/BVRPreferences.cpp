@@ -76,7 +76,7 @@ BVRPreferences::~BVRPreferences()
 
 void BVRPreferences::closeButtonClicked()
 {
-    // All six, changed or not, each written and synced by its setter.
+    // All six, changed or not, go to their setters.
     settings->setLoadLastDoc(ui->saveLastButton->isChecked());
     settings->setFullscreenMode(ui->fullscreenButton->isChecked());
     settings->setWordWrap(ui->textModeButton->isChecked());

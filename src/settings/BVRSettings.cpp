@@ -161,6 +161,11 @@ void BVRSettings::commit()
 
 void BVRSettings::storeGlobal(const QString &key, const QVariant &v)
 {
+    // The preferences dialog stores all six at every close, and a write rewrites every
+    // stored session: a value the file already holds, in the same text, is left alone.
+    const QVariant stored = readerFor(kGlobal).value(kGlobal + QLatin1Char('/') + key);
+    if (stored.isValid() && stored.toString() == v.toString())
+        return;
     config().beginGroup(kGlobal);
     config().setValue(key, v);
     config().endGroup();
@@ -277,7 +282,6 @@ void BVRSettings::writeSessionGroup(const BVRSession &session)
     out.setValue(kAngleKey, session.angle);
     out.endGroup();
     out.setValue(QStringLiteral("Global/last-session"), group);
-    commit();
 }
 
 void BVRSettings::saveSession(const BVRSession *session)
@@ -287,6 +291,7 @@ void BVRSettings::saveSession(const BVRSession *session)
     if (!session || session->file.isEmpty())
         return;
     writeSessionGroup(*session);
+    commit();
 }
 
 void BVRSettings::forgetLastSession()

@@ -67,6 +67,7 @@ private:
     void commit();
     void storeGlobal(const QString &key, const QVariant &value);
     BVRSession readStoredSession(const QString &group);
+    // Stages the session's group and the last-session key; the caller commits.
     void writeSessionGroup(const BVRSession &session);
     void migrateOldSettings();
     void cleanOldSessions();

@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestSettings : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,7 @@ private slots:
     void storedValuesAreValidated_data();
     void storedValuesAreValidated();
     void settersWriteThrough();
+    void unchangedValuesAreNotRewritten();
     void supportedEncodingsList();
 };
 
@@ -112,6 +115,34 @@ void TestSettings::settersWriteThrough()
     QCOMPARE(s.isNewsShown(), true);
     QCOMPARE(s.getLastOpenDir(), QStringLiteral("/tmp"));
     QCOMPARE(s.getTextEncoding(), QStringLiteral("KOI8-R"));
+}
+
+// Storing what the file already holds leaves the file alone, since every write rewrites
+// each stored session; a value the file does not hold yet, even the default, is written.
+void TestSettings::unchangedValuesAreNotRewritten()
+{
+    SettingsTestHome home;
+    const auto inode = [&home]() {
+        struct stat info;
+        return ::stat(QFile::encodeName(home.configPath()).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    {
+        BVRSettings s;
+        s.setWordWrap(true);
+        s.setTextEncoding("KOI8-R");
+    }
+    const ino_t written = inode();
+    QVERIFY(written != 0);
+    {
+        BVRSettings s;
+        s.setWordWrap(true);
+        s.setTextEncoding("KOI8-R");
+    }
+    QCOMPARE(inode(), written);
+
+    BVRSettings().setLoadLastDoc(true);
+    QVERIFY(inode() != written);
+    QCOMPARE(home.read("Global/load-last-doc").toBool(), true);
 }
 
 void TestSettings::supportedEncodingsList()
