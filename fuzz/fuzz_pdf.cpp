@@ -3,36 +3,17 @@
 #include "BVRPopplerDocument.h"
 #include "FuzzFileInput.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
-namespace {
-QTemporaryDir *workDir = nullptr;
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzzStartGui();
-    workDir = new QTemporaryDir;
-    if (!workDir->isValid())
-        abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = workDir->filePath(QStringLiteral("input.pdf"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            abort();
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
-
+    const QString path = fuzzWriteInput(data, size, QStringLiteral(".pdf"));
+    if (path.isEmpty())
+        return 0;
     BVRPopplerDocument doc(path);
     // The seeds' encrypted documents open with this password.
     if (!doc.isValid() && doc.getLastError() == BVRAbstractDocument::EncryptedError)

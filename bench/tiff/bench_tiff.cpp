@@ -1,6 +1,8 @@
 // Times the first render of a TIFF page (decode, then the page image) against a
 // second render of the same page at another zoom and rotation, which should reuse
-// the decoded page. The pages are written here, in a temporary folder.
+// the decoded page. It also shows a render of the kept page again at 100 % without
+// rotation, which should cost next to nothing. The pages are written here, in a
+// temporary folder.
 // Usage: bench_tiff [REPEATS] [WIDTH HEIGHT]
 // The default page is A4 at 200 dpi. A decoded page is kept only while it takes at
 // most budget / (2 + s^2) bytes (s = zoom / 100), so far larger pages (A4 at 300 dpi
@@ -59,7 +61,8 @@ int main(int argc, char **argv)
         { "bilevel-g4", TiffFixture::BilevelG4 },
         { "ycbcr-jpeg", TiffFixture::YCbCrJpeg },
     };
-    std::printf("%-12s %11s %9s %9s %6s %s\n", "kind", "size", "first_ms", "second_ms", "ratio", "second render");
+    std::printf("%-12s %11s %9s %9s %9s %6s %s\n", "kind", "size", "first_ms", "again_ms", "second_ms", "ratio",
+                "second render");
     int failures = 0;
     for (const Kind &k : kinds) {
         TiffFixture::Page p;
@@ -72,11 +75,12 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bench_tiff: cannot write %s\n", qPrintable(path));
             return 1;
         }
-        std::vector<double> first, second;
+        std::vector<double> first, again, second;
         for (int i = 0; i < repeats; ++i) {
             BVRTIFFDocument doc(path, nullptr);
             doc.setZoom(100);
             first.push_back(renderMs(doc, 1));
+            again.push_back(renderMs(doc, 1));
             // Alternate between a zoom change and a quarter turn.
             if (i % 2 == 0)
                 doc.setZoom(75);
@@ -87,7 +91,7 @@ int main(int argc, char **argv)
         const double f = median(first), s = median(second);
         const bool ok = s <= 0.3 * f;
         failures += ok ? 0 : 1;
-        std::printf("%-12s %5dx%-5d %9.1f %9.1f %6.2f %s\n", k.name, width, height, f, s, s / f,
+        std::printf("%-12s %5dx%-5d %9.1f %9.1f %9.1f %6.2f %s\n", k.name, width, height, f, median(again), s, s / f,
                     ok ? "ok (<= 0.3)" : "OVER 0.3");
     }
     return failures == 0 ? 0 : 3;

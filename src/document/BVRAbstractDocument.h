@@ -31,6 +31,8 @@ public:
 
     // No page image held by a backend may be larger than this many bytes.
     static constexpr qint64 PageImageBudget = 83886080;
+    // Bytes of a page image pixel (QImage::Format_RGB32 or ARGB32_Premultiplied).
+    static constexpr int PageImageBytesPerPixel = 4;
 
     BVRAbstractDocument(const QString &path, QObject *parent);
     ~BVRAbstractDocument() override;

@@ -29,12 +29,9 @@ int counterClockwiseTurns(int angle)
     }
 }
 
-// A page image pixel: Format_RGB32.
-constexpr int BytesPerPixel = 4;
-
 qint64 imageBytes(const QSize &size)
 {
-    return qint64(size.width()) * size.height() * BytesPerPixel;
+    return qint64(size.width()) * size.height() * BVRAbstractDocument::PageImageBytesPerPixel;
 }
 
 } // namespace
@@ -197,7 +194,7 @@ int BVRDjVuDocument::maxZoomFor(int w, int h, int dpi)
     // overshoot the budget the fit below decides.
     const double rule = 0.5 + std::sqrt(double(PageImageBudget) * 72 * 72 / (area * 3 * (72.0 / dpi) * 0.5)) / 72 * 100;
     // The largest zoom whose image fits: 4 * area * (zoom / 100 * 72 / dpi)^2 <= budget.
-    const double fits = 100.0 * dpi / 72.0 * std::sqrt(double(PageImageBudget) / (BytesPerPixel * area));
+    const double fits = 100.0 * dpi / 72.0 * std::sqrt(double(PageImageBudget) / (PageImageBytesPerPixel * area));
     int max = int(std::min({rule, std::floor(fits), double(ZoomCap)}));
     while (max > 0 && imageBytes(scaledSize(w, h, dpi, max)) > PageImageBudget)
         --max;
@@ -206,7 +203,7 @@ int BVRDjVuDocument::maxZoomFor(int w, int h, int dpi)
 
 int BVRDjVuDocument::minZoomFor(int w, int h, int dpi)
 {
-    const bool exceeds = (72 * BytesPerPixel * qint64(w) * h) / dpi > PageImageBudget;
+    const bool exceeds = (72 * PageImageBytesPerPixel * qint64(w) * h) / dpi > PageImageBudget;
     return minimumZoomFor(maxZoomFor(w, h, dpi), exceeds);
 }
 

@@ -25,20 +25,15 @@ int BVRPopplerDocument::documentCount = 0;
 
 namespace {
 
-// 83886080 * 72 * 72: the page-image budget in bytes times the square of the
-// resolution at 100 %.
-constexpr double BudgetTimesDpiSquared = 434865438720.0;
-
 // Dots per inch at 100 %, both ways.
 constexpr int Dpi = 72;
+
+// The page-image budget in bytes times the square of the resolution at 100 %.
+constexpr double BudgetTimesDpiSquared = double(BVRAbstractDocument::PageImageBudget) * Dpi * Dpi;
 
 // The zoom stays well below the point where 72 * zoom would overflow an int,
 // whatever sizes a damaged file claims.
 constexpr double ZoomCap = 1000000.0;
-
-// Bytes of a page image pixel: blue, green, red and an unused byte of 0xff, the
-// layout of QImage::Format_RGB32 on a little-endian machine.
-constexpr int BytesPerPixel = 4;
 
 // A side that is zero, negative or not a number would make the formulas divide
 // by zero or take the root of a negative number; such a side counts as one point.
@@ -58,7 +53,7 @@ double imageBytes(double width, double height, int zoom)
 {
     const double w = std::max(1.0, std::floor(width * zoom / 100.0 + 0.5));
     const double h = std::max(1.0, std::floor(height * zoom / 100.0 + 0.5));
-    return w * h * BytesPerPixel;
+    return w * h * BVRAbstractDocument::PageImageBytesPerPixel;
 }
 
 } // namespace
@@ -228,7 +223,7 @@ QImage BVRPopplerDocument::drawPage(int, int zoom)
     const int width = bitmap->getWidth();
     const int height = bitmap->getHeight();
     const int rowSize = bitmap->getRowSize();
-    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * BytesPerPixel)
+    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * PageImageBytesPerPixel)
         return QImage();
     {
         std::lock_guard<std::mutex> lock(lease->mutex);
@@ -259,7 +254,7 @@ int BVRPopplerDocument::maxZoomFor(double width, double height)
 {
     const double w = usableExtent(width);
     const double h = usableExtent(height);
-    const double zoomLimit = std::sqrt(BudgetTimesDpiSquared / (w * h * BytesPerPixel)) / 72 * 100;
+    const double zoomLimit = std::sqrt(BudgetTimesDpiSquared / (w * h * PageImageBytesPerPixel)) / Dpi * 100;
     if (!(zoomLimit < ZoomCap))
         return int(ZoomCap);
     // The largest zoom whose image, its sides rounded to whole pixels, fits.
@@ -280,7 +275,7 @@ int BVRPopplerDocument::minZoomFor(double width, double height)
 {
     const double w = usableExtent(width);
     const double h = usableExtent(height);
-    return minimumZoomFor(maxZoomFor(width, height), w * h * BytesPerPixel > double(PageImageBudget));
+    return minimumZoomFor(maxZoomFor(width, height), w * h * PageImageBytesPerPixel > double(PageImageBudget));
 }
 
 int BVRPopplerDocument::getMaxZoom()

@@ -7,36 +7,34 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
-
-// libtiff packs red in the low byte and blue in the third; Qt wants them swapped.
-inline uint32_t abgrToArgb(uint32_t p)
-{
-    return (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-}
 
 // Byte size of the image QImage::transformed makes from a w x h image; never less
 // than the real size.
 double transformedBytes(const QTransform &t, uint32_t w, uint32_t h)
 {
     const QRect r = t.map(QPolygonF(QRectF(0, 0, w, h))).boundingRect().toAlignedRect();
-    return 4.0 * r.width() * r.height();
+    return double(BVRAbstractDocument::PageImageBytesPerPixel) * r.width() * r.height();
 }
 
 // An image without a transparent pixel goes out in the opaque 32-bit format, which
 // paints as a plain copy; the check runs here in the render thread rather than in
-// the GUI thread when the pixmap is made.
+// the GUI thread when the pixmap is made. A decoded page is checked once, so that a
+// render at 100 % hands the kept page out as it is, neither scanned nor copied;
+// QImage::transformed gives some other renders an alpha channel again.
 QImage opaqueAsRgb32(QImage image)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         return image;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) != 0xFF)
-                return image;
-        }
+        QRgb all = 0xFFFFFFFFu;
+        for (int x = 0; x < image.width(); ++x)
+            all &= line[x];
+        if (qAlpha(all) != 0xFF)
+            return image;
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
@@ -79,18 +77,18 @@ bool BVRTIFFDocument::loadPage(int page, double *fitWidthAt100)
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
     // An empty page has nothing to show, and fitting it to the width would divide by 0.
-    if (w == 0 || h == 0 || 4.0 * w * h > PageImageBudget)
+    if (w == 0 || h == 0 || double(PageImageBytesPerPixel) * w * h > PageImageBudget)
         return false;
+    pageWidth = w;
+    pageHeight = h;
     *fitWidthAt100 = w;
     return true;
 }
 
 QImage BVRTIFFDocument::drawPage(int page, int zoom)
 {
-    uint32_t w = 0;
-    uint32_t h = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    const uint32_t w = pageWidth;
+    const uint32_t h = pageHeight;
     const double s = zoom / 100.0;
     QTransform t;
     t.scale(s, s);
@@ -121,22 +119,11 @@ QImage BVRTIFFDocument::decode(uint32_t w, uint32_t h)
     if (decoded.isNull())
         return QImage();
     auto *raster = reinterpret_cast<uint32_t *>(decoded.bits());
-    if (!TIFFReadRGBAImage(tiff, w, h, raster, 0))
+    if (!TIFFReadRGBAImageOriented(tiff, w, h, raster, ORIENTATION_TOPLEFT, 0))
         return QImage();
-    // The raster's first row is the page's bottom row.
-    for (uint32_t top = 0, bottom = h - 1; top <= bottom; ++top, --bottom) {
-        uint32_t *a = raster + size_t(top) * w;
-        uint32_t *b = raster + size_t(bottom) * w;
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t pa = a[x];
-            a[x] = abgrToArgb(b[x]);
-            if (a != b)
-                b[x] = abgrToArgb(pa);
-        }
-        if (bottom == 0)
-            break;
-    }
-    return decoded;
+    // libtiff packs red in the low byte and blue in the third; Qt has them the other
+    // way round.
+    return opaqueAsRgb32(std::move(decoded).rgbSwapped());
 }
 
 bool BVRTIFFDocument::invertsColours() const
@@ -155,7 +142,7 @@ int BVRTIFFDocument::getMaxZoom()
         return 0;
     if (firstPageWidth == 0 || firstPageHeight == 0)
         return 100;
-    const double bytesAt100 = 4.0 * firstPageWidth * firstPageHeight;
+    const double bytesAt100 = double(PageImageBytesPerPixel) * firstPageWidth * firstPageHeight;
     if (bytesAt100 >= PageImageBudget)
         return 0;
     // The kept page and the page image at zoom s together fit the budget.
@@ -166,6 +153,6 @@ int BVRTIFFDocument::getMinZoom()
 {
     if (firstPageWidth == 0 || firstPageHeight == 0)
         return 25;
-    const double bytesAt100 = 4.0 * firstPageWidth * firstPageHeight;
+    const double bytesAt100 = double(PageImageBytesPerPixel) * firstPageWidth * firstPageHeight;
     return minimumZoomFor(getMaxZoom(), bytesAt100 > PageImageBudget);
 }

@@ -36,6 +36,9 @@ private:
     uint32_t firstPageWidth = 0;
     uint32_t firstPageHeight = 0;
     int pageCount = 0;
+    // The size of the page loadPage readied.
+    uint32_t pageWidth = 0;
+    uint32_t pageHeight = 0;
     int cachedPageNumber = 0;
     QImage cachedPage;
 };

@@ -156,21 +156,16 @@ public:
     qint64 size() const { return fileSize; }
 
     // The bytes from `offset` on, `*available` of them (none past the end of the file
-    // or when the read fails).
-    const char *at(qint64 offset, qint64 *available)
+    // or when the read fails). The window moves to `offset` unless it already holds
+    // `wanted` bytes (at most Block) from there.
+    const char *at(qint64 offset, qint64 *available, qint64 wanted = 1)
     {
-        if (offset < bufferStart || offset >= bufferStart + buffer.size()) {
+        if (offset < bufferStart || offset + wanted > bufferStart + buffer.size()) {
             bufferStart = offset;
             buffer = file.seek(offset) ? file.read(Block) : QByteArray();
         }
         *available = bufferStart + buffer.size() - offset;
         return buffer.constData() + (offset - bufferStart);
-    }
-
-    // The bytes from `offset` up to `end`, read anew.
-    QByteArray read(qint64 offset, qint64 end)
-    {
-        return file.seek(offset) ? file.read(end - offset) : QByteArray();
     }
 
 private:
@@ -243,7 +238,6 @@ public:
     // Whether the end of the last whole character decoded is known (not after take)
     // and lies at or past `offset`.
     bool reached(qint64 offset) const { return known && charEnd.offset >= offset; }
-    qint64 position() const { return pos; }
     // The end of the last whole character decoded, with the shift state there.
     const Sync &boundary() const { return charEnd; }
 
@@ -359,9 +353,11 @@ BVRTextDocument::Sync BVRTextDocument::syncBefore(FileWindow &file, const PageCo
     // blank, which no multi-byte character holds, or at an escape sequence.
     for (qint64 high = boundary; high > floor.offset;) {
         const qint64 low = std::max(floor.offset, high - FileWindow::Block);
-        const QByteArray bytes = file.read(low, high);
-        for (qint64 i = low + bytes.size() - 1; i >= low; --i) {
-            const uchar b = uchar(bytes.at(int(i - low)));
+        qint64 n = 0;
+        const char *bytes = file.at(low, &n, high - low);
+        n = std::min(n, high - low);
+        for (qint64 i = low + n - 1; i >= low; --i) {
+            const uchar b = uchar(bytes[i - low]);
             if (pc.grid == Grid::Iso2022 && b == Esc)
                 return { i, 0 };
             if (pc.grid == Grid::Iso2022 ? isLineBreak(b) : b < 0x21)

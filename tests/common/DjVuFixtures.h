@@ -87,8 +87,20 @@ inline QString editPage(const QString &dir, const QString &name, const QString &
                 QLatin1String("select 1; ") + commands});
 }
 
-// A single page that holds only its INFO chunk, of any size (0 included).
-inline QByteArray infoOnlyPage(quint16 w, quint16 h, quint16 dpi)
+// An IFF chunk: its id, its size and its data, padded to an even length.
+inline QByteArray chunk(const QByteArray &id, const QByteArray &data)
+{
+    QByteArray size(4, '\0');
+    qToBigEndian(quint32(data.size()), size.data());
+    QByteArray out = id + size + data;
+    if (data.size() % 2)
+        out += '\0';
+    return out;
+}
+
+// A single page that holds its INFO chunk, of any size (0 included), and then the
+// chunks given, already encoded with chunk().
+inline QByteArray infoOnlyPage(quint16 w, quint16 h, quint16 dpi, const QByteArray &trailingChunks = QByteArray())
 {
     QByteArray info(10, '\0');
     qToBigEndian(w, info.data());
@@ -97,11 +109,8 @@ inline QByteArray infoOnlyPage(quint16 w, quint16 h, quint16 dpi)
     qToLittleEndian(dpi, info.data() + 6);
     info[8] = 22; // gamma 2.2
     info[9] = 1;  // no initial rotation
-    QByteArray chunk = "INFO";
+    const QByteArray body = "DJVU" + chunk("INFO", info) + trailingChunks;
     QByteArray size(4, '\0');
-    qToBigEndian(quint32(info.size()), size.data());
-    chunk += size + info;
-    QByteArray body = "DJVU" + chunk;
     qToBigEndian(quint32(body.size()), size.data());
     return "AT&TFORM" + size + body;
 }

@@ -5,10 +5,10 @@
 // one page of 100 x 100 pixels with an INFO chunk and a TXTz chunk (hidden text,
 // compressed with the library's `bzz` tool from djvulibre-bin).
 
+#include "DjVuFixtures.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
-#include <QString>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -20,14 +20,6 @@ inline QByteArray bigEndian(quint32 value, int bytes)
     QByteArray out(4, '\0');
     qToBigEndian(value, out.data());
     return out.right(bytes);
-}
-
-inline QByteArray chunk(const QByteArray &id, const QByteArray &data)
-{
-    QByteArray out = id + bigEndian(quint32(data.size()), 4) + data;
-    if (data.size() % 2)
-        out += '\0';
-    return out;
 }
 
 // The hidden text as the library stores it: the text's length and bytes, the zone
@@ -53,17 +45,13 @@ inline QByteArray pageWithText(const QByteArray &text)
     if (!raw.open(QIODevice::WriteOnly) || raw.write(text) != text.size())
         return QByteArray();
     raw.close();
-    QProcess bzz;
-    bzz.start(QStringLiteral("bzz"), {QStringLiteral("-e"), raw.fileName(), dir.filePath("text.bzz")});
-    if (!bzz.waitForFinished(60000) || bzz.exitStatus() != QProcess::NormalExit || bzz.exitCode() != 0)
+    if (!DjVuFixtures::run(dir.path(), QStringLiteral("bzz"), {QStringLiteral("-e"), QStringLiteral("text"),
+                                                               QStringLiteral("text.bzz")}).isEmpty())
         return QByteArray();
     QFile packed(dir.filePath("text.bzz"));
     if (!packed.open(QIODevice::ReadOnly))
         return QByteArray();
-    QByteArray info = bigEndian(100, 2) + bigEndian(100, 2);
-    info += QByteArray("\x18\x00\x64\x00\x16\x01", 6); // version 24, 100 dpi, gamma 2.2, upright
-    const QByteArray body = "DJVU" + chunk("INFO", info) + chunk("TXTz", packed.readAll());
-    return "AT&TFORM" + bigEndian(quint32(body.size()), 4) + body;
+    return DjVuFixtures::infoOnlyPage(100, 100, 100, DjVuFixtures::chunk("TXTz", packed.readAll()));
 }
 
 // Zones nested 60,000 deep: the library's decoder recurses once per level.
