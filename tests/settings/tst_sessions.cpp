@@ -361,6 +361,10 @@ void TestSessions::startReadsFollowTheFile()
         QFile inPlace(home.configPath());
         QVERIFY(inPlace.open(QIODevice::ReadWrite));
         QCOMPARE(inPlace.write(QByteArray(bytes).replace(from, to)), qint64(bytes.size()));
+        // QSettings itself takes a file of unchanged size and time as unchanged. File
+        // times are coarse, so a rewrite this quick could keep the time of the save
+        // before it; an editor's, seconds later, would not.
+        QVERIFY(inPlace.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
     }
 
     for (int round = 0; round < 2; ++round) {
