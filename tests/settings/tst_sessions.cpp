@@ -364,6 +364,7 @@ void TestSessions::startReadsFollowTheFile()
         // QSettings itself takes a file of unchanged size and time as unchanged. File
         // times are coarse, so a rewrite this quick could keep the time of the save
         // before it; an editor's, seconds later, would not.
+        QVERIFY(inPlace.flush());
         QVERIFY(inPlace.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
     }
 
