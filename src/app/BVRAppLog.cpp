@@ -1,0 +1,3 @@
+#include "BVRAppLog.h"
+
+Q_LOGGING_CATEGORY(bvrAppLog, "bvr.app", QtWarningMsg)

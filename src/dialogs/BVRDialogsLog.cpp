@@ -1,0 +1,3 @@
+#include "BVRDialogsLog.h"
+
+Q_LOGGING_CATEGORY(bvrDialogsLog, "bvr.dialogs", QtWarningMsg)

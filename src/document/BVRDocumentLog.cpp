@@ -1,0 +1,3 @@
+#include "BVRDocumentLog.h"
+
+Q_LOGGING_CATEGORY(bvrDocumentLog, "bvr.document", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "BVRPlatformLog.h"
+
+Q_LOGGING_CATEGORY(bvrPlatformLog, "bvr.platform", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "BVRSettingsLog.h"
+
+Q_LOGGING_CATEGORY(bvrSettingsLog, "bvr.settings", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "BVRViewLog.h"
+
+Q_LOGGING_CATEGORY(bvrViewLog, "bvr.view", QtWarningMsg)
