@@ -268,7 +268,6 @@ void bvrMainWindow::resizeEvent(QResizeEvent *)
     layoutBottomBar();
     layoutToolFrame();
     layoutFullscreenButton();
-    resizeDialogs();
     if (documentMenu->isVisible())
         documentMenu->move(0, documentButton->height());
 }

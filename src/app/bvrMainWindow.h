@@ -165,7 +165,6 @@ private:
 
     // bvrMainWindow_dialogs.cpp
     void showNewsOnce(BVRSettings &settings);
-    void resizeDialogs();
     // bvrMainWindow_panels.cpp
     bool slidePanel(QWidget *panel, QPropertyAnimation *animation, const QPoint &shown, const QPoint &away);
     void handlePress(QObject *watched, QMouseEvent *event);

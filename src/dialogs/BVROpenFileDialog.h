@@ -1,11 +1,11 @@
 #ifndef BVROPENFILEDIALOG_H
 #define BVROPENFILEDIALOG_H
 
-#include <QEventLoop>
 #include <QModelIndex>
 #include <QWidget>
 
 class BVRDirModel;
+class BVRModalLoop;
 
 namespace Ui {
 class BVROpenFileDialog;
@@ -40,7 +40,7 @@ protected:
 
 private:
     Ui::BVROpenFileDialog *ui;
-    QEventLoop loop;
+    BVRModalLoop *loop;
     BVRDirModel *model;
 };
 
