@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <libdjvu/ddjvuapi.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,57 @@ int counterClockwiseTurns(int angle)
 qint64 imageBytes(const QSize &size)
 {
     return qint64(size.width()) * size.height() * BVRAbstractDocument::PageImageBytesPerPixel;
+}
+
+// What the library's messages said: code 0 no error, 1 an error naming the source
+// file it came from, 2 an error without a file name.
+struct BVRDjVuError
+{
+    int code = 0;
+    QString message;
+};
+
+void handleMessage(const ddjvu_message_t *message, BVRDjVuError *error)
+{
+    if (!error)
+        return;
+    if (message->m_any.tag == DDJVU_ERROR) {
+        error->code = message->m_error.filename ? 1 : 2;
+        error->message = QString::fromLatin1(message->m_error.message);
+    } else {
+        error->code = 0;
+    }
+}
+
+void waitForMessage(ddjvu_context_t *context, ddjvu_message_tag_t tag, BVRDjVuError *error)
+{
+    ddjvu_message_wait(context);
+    const ddjvu_message_t *message;
+    while ((message = ddjvu_message_peek(context))) {
+        if (message->m_any.tag == tag) {
+            ddjvu_message_pop(context);
+            return;
+        }
+        handleMessage(message, error);
+        ddjvu_message_pop(context);
+        if (error && error->code != 0)
+            return;
+    }
+}
+
+void processMessages(ddjvu_context_t *context, bool wait, BVRDjVuError *error)
+{
+    if (!context)
+        return;
+    if (wait)
+        ddjvu_message_wait(context);
+    const ddjvu_message_t *message;
+    while ((message = ddjvu_message_peek(context))) {
+        handleMessage(message, error);
+        ddjvu_message_pop(context);
+        if (error && error->code != 0)
+            return;
+    }
 }
 
 } // namespace
@@ -211,48 +264,4 @@ QSize BVRDjVuDocument::scaledSize(int w, int h, int dpi, int zoom)
 {
     const double s = 72.0 / dpi;
     return QSize(int(w * (zoom / 100.0) * s), int(h * (zoom / 100.0) * s));
-}
-
-void BVRDjVuDocument::handleMessage(const ddjvu_message_t *message, BVRDjVuError *error)
-{
-    if (!error)
-        return;
-    if (message->m_any.tag == DDJVU_ERROR) {
-        error->code = message->m_error.filename ? 1 : 2;
-        error->message = QString::fromLatin1(message->m_error.message);
-    } else {
-        error->code = 0;
-    }
-}
-
-void BVRDjVuDocument::waitForMessage(ddjvu_context_t *context, ddjvu_message_tag_t tag,
-                                     BVRDjVuError *error)
-{
-    ddjvu_message_wait(context);
-    const ddjvu_message_t *message;
-    while ((message = ddjvu_message_peek(context))) {
-        if (message->m_any.tag == tag) {
-            ddjvu_message_pop(context);
-            return;
-        }
-        handleMessage(message, error);
-        ddjvu_message_pop(context);
-        if (error && error->code != 0)
-            return;
-    }
-}
-
-void BVRDjVuDocument::processMessages(ddjvu_context_t *context, bool wait, BVRDjVuError *error)
-{
-    if (!context)
-        return;
-    if (wait)
-        ddjvu_message_wait(context);
-    const ddjvu_message_t *message;
-    while ((message = ddjvu_message_peek(context))) {
-        handleMessage(message, error);
-        ddjvu_message_pop(context);
-        if (error && error->code != 0)
-            return;
-    }
 }

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+#include <libdjvu/miniexp.h>
+
 namespace {
 
 QString noTextData()
