@@ -4,6 +4,7 @@
 #include "bvrMainWindow.h"
 
 #include "BVRAbstractDocument.h"
+#include "BVRAppLog.h"
 #include "BVRDeferredMessage.h"
 #include "BVRDocumentFactory.h"
 #include "BVRImageContainer.h"
@@ -44,6 +45,7 @@ void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastS
             updatePageSync();
         }
     } else if (lastSessionUsable && lastSession.file == unfinished) {
+        qCWarning(bvrAppLog) << "not reopening" << lastSession.file << "by itself: the last start ended while opening it";
         settings.forgetLastSession();
     } else if (lastSessionUsable) {
         startupGuarded = true;
