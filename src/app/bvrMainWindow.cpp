@@ -240,7 +240,7 @@ void bvrMainWindow::layoutToolFrame()
 {
     // At most as high as the room between the bars; shown it rests on the bottom
     // bar, hidden it waits behind it.
-    toolFrame->setFixedWidth(width());
+    toolFrame->fitToWidth(width());
     toolFrame->setMaximumHeight(height() - prevButton->height() - zoomLabel->height());
     toolFrame->adjustSize();
     if (toolFrame->isVisible())
