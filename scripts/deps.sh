@@ -5,7 +5,8 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 
 build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev fonts-dejavu-core"
-test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev xvfb xauth xdotool"
+# llvm-14: llvm-symbolizer, for names in sanitizer and fuzzer reports.
+test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev llvm-14 xvfb xauth xdotool"
 run_pkgs="libqt5gui5"
 # The benchmarks that run a real window (bench/startup, bench/view --look) and their rival.
 bench_pkgs="xvfb zathura zathura-pdf-poppler time python3 imagemagick strace"
