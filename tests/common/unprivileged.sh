@@ -4,7 +4,7 @@
 # too; as any other user it runs the program as it is. The program gets a home, a
 # temporary folder and a runtime folder of its own; a program or leak suppression list
 # that user cannot reach (a build tree in a private home) is copied beside them first.
-# Usage: run-without-rights.sh PROGRAM [ARGS...]
+# Usage: unprivileged.sh PROGRAM [ARGS...]
 [ "$(id -u)" = 0 ] || exec "$@"
 
 user=65534
