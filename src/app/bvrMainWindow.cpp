@@ -268,6 +268,9 @@ void bvrMainWindow::resizeEvent(QResizeEvent *)
     layoutBottomBar();
     layoutToolFrame();
     layoutFullscreenButton();
+    // The spinner of a render in flight keeps covering the whole window.
+    if (animationLabel->isVisible())
+        animationLabel->setFixedSize(size());
     resizeDialogs();
     if (documentMenu->isVisible())
         documentMenu->move(0, documentButton->height());
