@@ -267,7 +267,7 @@ private slots:
         for (const QSize size : { QSize(854, 480), QSize(480, 854) }) {
             w->resize(size);
             QTRY_COMPARE(w->size(), size);
-            QCOMPARE(spinner(w.get())->geometry(), w->rect());
+            QTRY_COMPARE(spinner(w.get())->geometry(), w->rect());
         }
         world.stats->gate.release();
         QTRY_VERIFY(idle(w.get()));
