@@ -89,7 +89,7 @@ void BVRPanels::layout()
             animation->setCurrentTime(animation->duration());
     }
     const int barTop = window->height() - BVRBars::Height;
-    toolFrame->setFixedWidth(window->width());
+    toolFrame->fitToWidth(window->width());
     toolFrame->setMaximumHeight(window->height() - 2 * BVRBars::Height);
     toolFrame->adjustSize();
     toolFrame->move(0, toolFrame->isVisible() ? barTop - toolFrame->height() : barTop);

@@ -244,5 +244,4 @@ void bvrMainWindow::resizeEvent(QResizeEvent *)
     // The spinner of a render in flight keeps covering the whole window.
     if (animationLabel->isVisible())
         animationLabel->setFixedSize(size());
-    resizeDialogs();
 }

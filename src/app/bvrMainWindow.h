@@ -171,7 +171,6 @@ private:
 
     // bvrMainWindow_dialogs.cpp
     void showNewsOnce(BVRSettings &settings);
-    void resizeDialogs();
     void applyDocumentPreferences();
     // bvrMainWindow_panels.cpp
     void handlePress(QObject *watched, QMouseEvent *event);

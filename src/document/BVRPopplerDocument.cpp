@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 QMutex BVRPopplerDocument::mutex;
 int BVRPopplerDocument::documentCount = 0;
@@ -182,6 +183,9 @@ bool BVRPopplerDocument::loadPage(int page, double *fitWidthAt100)
     currentPage = target;
     double width, height;
     cropSize(&width, &height);
+    // The width as shown: the page's own turn and the user's together.
+    if (isQuarterTurn(currentPage->getRotate() + getRotation()))
+        std::swap(width, height);
     *fitWidthAt100 = hasArea(width, height) ? width : 0;
     return true;
 }

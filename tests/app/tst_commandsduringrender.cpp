@@ -49,10 +49,17 @@ void tapIn(bvrMainWindow *w, QWidget *parent, const char *name)
     tap(w, child<QWidget>(parent, name));
 }
 
-// A volume key pressed behind an open dialog: the next page starts rendering.
+// A volume key pressed behind the preferences: the next page starts rendering.
 void startRenderBehindDialog(bvrMainWindow *w, FakeStats *stats)
 {
     QTest::keyClick(w->windowHandle(), Qt::Key_VolumeDown);
+    QTRY_VERIFY(stats->rendering);
+}
+
+// A tap on the next button: the next page starts rendering.
+void startRender(bvrMainWindow *w, FakeStats *stats)
+{
+    tap(w, child<QWidget>(w, "nextButton"));
     QTRY_VERIFY(stats->rendering);
 }
 
@@ -83,24 +90,28 @@ private:
     static void giveCommand(bvrMainWindow *w, World &world, const QString &command)
     {
         FakeStats *stats = world.stats.get();
-        const auto typeAndOk = [w, stats](const QString &entry) {
-            return [w, stats, entry](BVRInputDialog *dialog) {
-                startRenderBehindDialog(w, stats);
+        // A prompt keeps what lies behind it from acting, so these open while the
+        // page renders; their menu and button lie under the spinner and ask as
+        // they would if a tap reached them.
+        const auto typeAndOk = [w](const QString &entry) {
+            return [w, entry](BVRInputDialog *dialog) {
                 child<QLineEdit>(dialog, "inputEdit")->setText(entry);
                 tapIn(w, dialog, "okButton");
             };
         };
         if (command == QLatin1String("zoomTo")) {
+            startRender(w, stats);
             auto ran = whenOpen<BVRInputDialog>(w, typeAndOk(QStringLiteral("200")));
-            tapInPanel(w, "documentButton", "documentMenu", "zoomToButton");
+            emit w->findChild<BVRDocumentMenu *>()->zoomToRequested();
             QVERIFY(*ran);
         } else if (command == QLatin1String("goTo")) {
+            startRender(w, stats);
             auto ran = whenOpen<BVRInputDialog>(w, typeAndOk(QStringLiteral("4")));
-            tapInPanel(w, "advancedButton", "toolFrame", "gotoButton");
+            emit w->findChild<BVRToolFrame *>()->gotoRequested();
             QVERIFY(*ran);
         } else if (command == QLatin1String("open")) {
-            auto ran = whenOpen<BVROpenFileDialog>(w, [w, stats](BVROpenFileDialog *dialog) {
-                startRenderBehindDialog(w, stats);
+            startRender(w, stats);
+            auto ran = whenOpen<BVROpenFileDialog>(w, [](BVROpenFileDialog *dialog) {
                 auto *view = child<BVRTreeView>(dialog, "treeView");
                 const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
                                                                   QStringLiteral("other.pdf"), 1, Qt::MatchExactly);
@@ -108,7 +119,7 @@ private:
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                                   view->visualRect(hits.first()).center());
             });
-            tap(w, child<QWidget>(w, "openButton"));
+            emit child<QPushButton>(w, "openButton")->clicked();
             QVERIFY(*ran);
         } else if (command.startsWith(QLatin1String("prefs"))) {
             tapInPanel(w, "advancedButton", "toolFrame", "prefsButton");
@@ -131,8 +142,7 @@ private:
         } else {
             // The spinner covers the bars and the menu: these arrive as the
             // widgets would send them if a tap reached them.
-            tap(w, child<QWidget>(w, "nextButton"));
-            QTRY_VERIFY(stats->rendering);
+            startRender(w, stats);
             auto *menu = w->findChild<BVRDocumentMenu *>();
             if (command == QLatin1String("rotateLeft"))
                 emit menu->rotateLeftRequested();
@@ -262,8 +272,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         world.stats->blockNext = true;
         Watchdog watchdog(world.stats.get());
-        tap(w.get(), child<QWidget>(w.get(), "nextButton"));
-        QTRY_VERIFY(world.stats->rendering);
+        startRender(w.get(), world.stats.get());
         for (const QSize size : { QSize(854, 480), QSize(480, 854) }) {
             w->resize(size);
             QTRY_COMPARE(w->size(), size);
