@@ -1,5 +1,6 @@
 #include "BVRTIFFDocument.h"
 
+#include <QFile>
 #include <QPolygonF>
 #include <QTransform>
 
@@ -45,7 +46,8 @@ QImage opaqueAsRgb32(QImage image)
 BVRTIFFDocument::BVRTIFFDocument(const QString &path, QObject *parent)
     : BVRAbstractDocument(path, parent)
 {
-    tiff = TIFFOpen(path.toUtf8().constData(), "r");
+    // The name's bytes as the file system holds them; they need not be UTF-8.
+    tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
     if (!tiff)
         return;
     pageCount = 1;
