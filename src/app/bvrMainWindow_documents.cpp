@@ -4,6 +4,7 @@
 #include "bvrMainWindow.h"
 
 #include "BVRAbstractDocument.h"
+#include "BVRAppLog.h"
 #include "BVRDeferredMessage.h"
 #include "BVRDocumentFactory.h"
 #include "BVRImageContainer.h"
@@ -44,6 +45,7 @@ void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastS
             updatePageSync();
         }
     } else if (lastSessionUsable && lastSession.file == unfinished) {
+        qCWarning(bvrAppLog) << "not reopening" << lastSession.file << "by itself: the last start ended while opening it";
         settings.forgetLastSession();
     } else if (lastSessionUsable) {
         startupGuarded = true;
@@ -90,8 +92,7 @@ void bvrMainWindow::onOpenButtonClicked()
     dialog->setWindowTitle(languageData->text(BVRTextId::OpenFileTitle));
     // Filters first: each call lists the folder again, and the start folder is the one
     // that may be large.
-    dialog->setNameFilters({ QStringLiteral("*.pdf"), QStringLiteral("*.djvu"), QStringLiteral("*.tif"),
-                             QStringLiteral("*.tiff"), QStringLiteral("*.txt") });
+    dialog->setNameFilters(BVRDocumentFormat::nameFilters());
     dialog->setPath(startFolder);
     dialog->resize(size());
     dialog->exec();
@@ -139,8 +140,8 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
         setViewMode(viewMode);
     }
 
-    const BVRDocumentFactory::Kind kind = BVRDocumentFactory::kindOf(path);
-    if (kind == BVRDocumentFactory::Unsupported) {
+    const BVRDocumentFormat::Kind kind = BVRDocumentFormat::kindOf(path);
+    if (kind == BVRDocumentFormat::Unsupported) {
         // The browser lists only what opens; a start-up file of another kind (or a
         // folder) is named by the user, who is told that it did not open.
         if (atStartup) {
@@ -161,7 +162,7 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
     }
 
     document = BVRDocumentFactory::create(kind, path, this);
-    if (kind == BVRDocumentFactory::Text) {
+    if (kind == BVRDocumentFormat::Text) {
         textDocument = true;
         if (viewMode != ViewModeText)
             setViewMode(ViewModeText);

@@ -7,10 +7,7 @@
 #include "BVRStyleSheet.h"
 #include "ui_BVROpenFileDialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QResizeEvent>
-#include <QStyle>
 
 BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
     : QWidget(parent), ui(new Ui::BVROpenFileDialog)
@@ -90,20 +87,4 @@ void BVROpenFileDialog::on_cancelButton_clicked()
 void BVROpenFileDialog::paintEvent(QPaintEvent *)
 {
     BVRStyleSheet::paintBackground(this);
-}
-
-void BVROpenFileDialog::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // The list's wide side margins suit a landscape screen; on a portrait one they
-    // would leave names a few letters wide, so the style sheet narrows them there.
-    const bool portrait = event->size().height() > event->size().width();
-    if (ui->treeView->property("portrait").toBool() != portrait) {
-        ui->treeView->setProperty("portrait", portrait);
-        ui->treeView->style()->unpolish(ui->treeView);
-        ui->treeView->style()->polish(ui->treeView);
-        // The view places its viewport inside the new margins on a style change.
-        QEvent styleChange(QEvent::StyleChange);
-        QCoreApplication::sendEvent(ui->treeView, &styleChange);
-    }
 }

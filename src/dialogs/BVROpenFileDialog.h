@@ -36,7 +36,6 @@ private slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Ui::BVROpenFileDialog *ui;

@@ -7,16 +7,11 @@
 #include <QSize>
 #include <QString>
 
-#include <libdjvu/ddjvuapi.h>
-
-
-// What the library's messages said: code 0 no error, 1 an error naming the source
-// file it came from, 2 an error without a file name.
-struct BVRDjVuError
-{
-    int code = 0;
-    QString message;
-};
+// The library's handles, declared so that only the document library sees its header.
+struct ddjvu_context_s;
+struct ddjvu_document_s;
+struct ddjvu_page_s;
+struct ddjvu_format_s;
 
 // DjVu backend: opens the file through the ddjvu interface, draws a page straight
 // into a 32-bit page image and has a page's hidden text read by a helper process.
@@ -45,18 +40,15 @@ protected:
     bool readText(int page, QString *text) override;
 
 private:
-    static void handleMessage(const ddjvu_message_t *message, BVRDjVuError *error);
-    static void waitForMessage(ddjvu_context_t *context, ddjvu_message_tag_t tag,
-                               BVRDjVuError *error);
-    static void processMessages(ddjvu_context_t *context, bool wait, BVRDjVuError *error);
-
-    bool decodePage(int page);
+    // False when the library gives no page; what it said of a failed decoding goes
+    // to error.
+    bool decodePage(int page, QString *error);
     void releasePage();
 
-    ddjvu_context_t *context = nullptr;
-    ddjvu_document_t *djvuDocument = nullptr;
-    ddjvu_page_t *djvuPage = nullptr;
-    ddjvu_format_t *format = nullptr;
+    ddjvu_context_s *context = nullptr;
+    ddjvu_document_s *djvuDocument = nullptr;
+    ddjvu_page_s *djvuPage = nullptr;
+    ddjvu_format_s *format = nullptr;
     // Size after rotation and resolution of the last page loaded for drawing; the
     // zoom limits are this page's.
     int pageWidth = 0;

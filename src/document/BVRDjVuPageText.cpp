@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <libdjvu/ddjvuapi.h>
+#include <libdjvu/miniexp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -196,7 +197,7 @@ BVRDjVuPageText::~BVRDjVuPageText()
     stop();
 }
 
-QString BVRDjVuPageText::extractText(miniexp_t pageText)
+QString BVRDjVuPageText::extractText(miniexp_s *pageText)
 {
     // A zone whose content starts with a string contributes that string; any other
     // zone is entered, and when all it holds has been walked its level counts as

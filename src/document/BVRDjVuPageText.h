@@ -5,9 +5,12 @@
 #include <QDeadlineTimer>
 #include <QString>
 
-#include <libdjvu/miniexp.h>
 
 #include <sys/types.h>
+
+// The library's s-expression (its miniexp_t), declared so that only the document
+// library sees its header.
+struct miniexp_s;
 
 // The hidden text of a DjVu document's pages as plain text. DjVuLibre's hidden-text
 // decoder can crash on a crafted file, so the reader has it read by a helper process
@@ -37,7 +40,7 @@ public:
     // The page's zone tree flattened and joined into plain text (before reflow):
     // words apart by a blank, lines and paragraphs by a line feed, pages by a line
     // feed and a form feed. Any depth of nesting is walked without recursion.
-    static QString extractText(miniexp_t pageText);
+    static QString extractText(miniexp_s *pageText);
     // Where the helper is: beside the running program, else where the build put it.
     static QString helperPath();
 

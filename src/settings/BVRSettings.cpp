@@ -154,7 +154,6 @@ QSettings &BVRSettings::readerFor(const QString &group)
 
 void BVRSettings::commit()
 {
-    config().sync();
     BVRSettingsSnapshot::take(config());
     snapshotCurrent = true;
 }

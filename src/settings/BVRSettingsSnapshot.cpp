@@ -1,10 +1,14 @@
 #include "BVRSettingsSnapshot.h"
 
+#include "BVRSettingsLog.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -123,16 +127,42 @@ bool BVRSettingsSnapshot::covers(const QString &group) const
 
 void BVRSettingsSnapshot::take(QSettings &config)
 {
-    QSettings snapshot(pathFor(config.fileName()), QSettings::IniFormat);
-    snapshot.clear();
+    const QString path = pathFor(config.fileName());
+    // QSettings keeps values it could not write, and a copy of them under the digest of
+    // the unchanged file would be believed by every later start: after a failed write
+    // there is no copy, and starts read the file itself.
+    config.sync();
+    if (config.status() != QSettings::NoError) {
+        qCWarning(bvrSettingsLog) << "could not save" << config.fileName();
+        QFile::remove(path);
+        return;
+    }
     const QByteArray digest = digestOf(config.fileName());
-    if (!digest.isEmpty()) {
+    if (digest.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+
+    // Written beside it and renamed over it, so that the name itself is replaced: a
+    // link put in its place is never written through.
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return;
+    temp.close();
+    {
+        QSettings snapshot(temp.fileName(), QSettings::IniFormat);
         copyGroup(config, snapshot, kGlobal);
         const QString session = config.value(kGlobal + QStringLiteral("/last-session")).toString();
         if (!session.isEmpty() && session != kGlobal && holdsGroup(config, session))
             copyGroup(config, snapshot, session);
         snapshot.setValue(kSessionKey, session);
         snapshot.setValue(kDigestKey, QString::fromLatin1(digest));
+        snapshot.sync();
+        if (snapshot.status() != QSettings::NoError) {
+            QFile::remove(path);
+            return;
+        }
     }
-    snapshot.sync();
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        QFile::remove(path);
 }

@@ -23,7 +23,8 @@ public:
     // "Global" and the group the last session names, held or known to be missing.
     bool covers(const QString &group) const;
 
-    // Takes a new snapshot of the settings file as it stands on disk (config synced).
+    // Writes config through, then takes a new snapshot of what it wrote; when the write
+    // fails the snapshot is removed instead.
     static void take(QSettings &config);
     // Whether a top-level group of that name holds anything.
     static bool holdsGroup(QSettings &settings, const QString &group);

@@ -1,6 +1,5 @@
 #include "BVRImageContainer.h"
 
-#include "BVRKineticScroller.h"
 #include "BVRLanguage.h"
 #include "BVRPinch.h"
 #include "BVRScreen.h"
@@ -61,31 +60,9 @@ void fillAxis(int &lo, int &hi, int limit, int view, double f)
 
 BVRImageContainer::BVRImageContainer(QWidget *parent)
     : QWidget(parent)
-    , bars(this, OverlayInset)
+    , touch(this, OverlayInset, &BVRImageContainer::overlayAxes)
 {
-    // Touches must stay unaccepted so that Qt synthesises the mouse events the
-    // scroller works on; the pinch recogniser still sees them.
-    setAttribute(Qt::WA_AcceptTouchEvents);
-    grabGesture(Qt::PinchGesture);
-
-    scroller = new BVRKineticScroller(this);
-    scroller->setScrollable(this);
-    connect(scroller, &BVRKineticScroller::scrollStarted, this, &BVRImageContainer::onScrollStarted);
-    connect(scroller, &BVRKineticScroller::scrollChanged, this, &BVRImageContainer::onScrollChanged);
-    connect(scroller, &BVRKineticScroller::scrollStopped, this, &BVRImageContainer::onScrollStopped);
-    connect(scroller, &BVRKineticScroller::prevPageRequest, this, &BVRImageContainer::prevPageRequest);
-    connect(scroller, &BVRKineticScroller::nextPageRequest, this, &BVRImageContainer::nextPageRequest);
-    connect(scroller, &BVRKineticScroller::doubleClicked, this, &BVRImageContainer::doubleClicked);
-
     startScreenImage = paintStartScreen(BVRScreen::size());
-}
-
-BVRImageContainer::~BVRImageContainer()
-{
-    // Stopped here, while this view is whole: the scroller would otherwise report the
-    // stop from its own destructor into a half-destroyed view.
-    scroller->stopScrolling();
-    scroller->disconnect(this);
 }
 
 QPixmap BVRImageContainer::paintStartScreen(const QSize &screen)
@@ -185,7 +162,7 @@ void BVRImageContainer::setScrollPoint(const QPoint &point)
     if (clamped == scrollPoint)
         return;
     scrollPoint = clamped;
-    bars.sync(scrollPoint);
+    touch.syncBars(scrollPoint);
     repaint();
 }
 
@@ -249,34 +226,16 @@ void BVRImageContainer::setMaxZoomFactor(double factor)
     maxZoomFactorValue = factor;
 }
 
-BVROverlayBars::Axis BVRImageContainer::horizontalAxis() const
+BVRTouchScrolling::Axes BVRImageContainer::overlayAxes() const
 {
-    return {!pageImage.isNull() && pageImage.width() > width(), 0, pageScrollLimit().x()};
-}
-
-BVROverlayBars::Axis BVRImageContainer::verticalAxis() const
-{
-    return {!pageImage.isNull() && pageImage.height() > height(), 0, pageScrollLimit().y()};
+    const QPoint limit = pageScrollLimit();
+    return {{!pageImage.isNull() && pageImage.width() > width(), 0, limit.x()},
+            {!pageImage.isNull() && pageImage.height() > height(), 0, limit.y()}};
 }
 
 void BVRImageContainer::updateScrollBars()
 {
-    bars.update(horizontalAxis(), verticalAxis());
-}
-
-void BVRImageContainer::onScrollStarted()
-{
-    bars.show(horizontalAxis(), verticalAxis());
-}
-
-void BVRImageContainer::onScrollChanged()
-{
-    bars.sync(scrollPoint);
-}
-
-void BVRImageContainer::onScrollStopped()
-{
-    bars.hide();
+    touch.updateBars();
 }
 
 void BVRImageContainer::installScrollFilter(QObject *filter)
@@ -357,7 +316,7 @@ bool BVRImageContainer::event(QEvent *event)
 
 void BVRImageContainer::pinchArrived()
 {
-    scroller->stopScrolling();
+    touch.getScroller()->stopScrolling();
 }
 
 void BVRImageContainer::ensureScaledImage()
@@ -374,7 +333,7 @@ void BVRImageContainer::startPinch()
     ensureScaledImage();
     previewImage = grab();
     zoomFactor = 1.0;
-    scroller->setEnabled(false);
+    touch.getScroller()->setEnabled(false);
     setPreviewMode(true);
 }
 
@@ -383,12 +342,12 @@ void BVRImageContainer::finishPinch()
     if (pageImage.isNull())
         return;
     emit pinchZoomRequested(zoomFactor, pinchScrollPoint);
-    scroller->setEnabled(true);
+    touch.getScroller()->setEnabled(true);
 }
 
 void BVRImageContainer::cancelPinch()
 {
-    scroller->setEnabled(true);
+    touch.getScroller()->setEnabled(true);
     setPreviewMode(false);
 }
 

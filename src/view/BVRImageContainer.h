@@ -1,15 +1,13 @@
 #ifndef BVRIMAGECONTAINER_H
 #define BVRIMAGECONTAINER_H
 
-#include "BVROverlayBars.h"
+#include "BVRTouchScrolling.h"
 #include "IScrollable.h"
 
 #include <QColor>
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
-
-class BVRKineticScroller;
 
 // The page view: keeps the whole rendered page as a pixmap and paints the part its
 // scroll point selects, so the kinetic scroller can move it tick by tick. It can show
@@ -32,7 +30,6 @@ public:
     };
 
     explicit BVRImageContainer(QWidget *parent = nullptr);
-    ~BVRImageContainer() override;
 
     void setImage(const QPixmap &page);
     void clearImage();
@@ -57,10 +54,10 @@ public:
     void setMaxZoomFactor(double factor);
     double maxZoomFactor() const { return maxZoomFactorValue; }
 
-    BVRKineticScroller *getKineticScroller() const { return scroller; }
+    BVRKineticScroller *getKineticScroller() const { return touch.getScroller(); }
 
-    QScrollBar *horizontalOverlayBar() const { return bars.horizontal(); }
-    QScrollBar *verticalOverlayBar() const { return bars.vertical(); }
+    QScrollBar *horizontalOverlayBar() const { return touch.getBars().horizontal(); }
+    QScrollBar *verticalOverlayBar() const { return touch.getBars().vertical(); }
     void updateScrollBars();
 
     // The steps of a pinch gesture, as the gesture's states reach them; each
@@ -101,17 +98,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-private slots:
-    void onScrollStarted();
-    void onScrollChanged();
-    void onScrollStopped();
-
 private:
     void ensureScaledImage();
     // How far the page can scroll in the view, each axis from 0; (0, 0) without a page.
     QPoint pageScrollLimit() const;
-    BVROverlayBars::Axis horizontalAxis() const;
-    BVROverlayBars::Axis verticalAxis() const;
+    BVRTouchScrolling::Axes overlayAxes() const;
 
     QPixmap pageImage;
     // The page scaled to the view's width, the cheaper source of shrinking previews;
@@ -120,14 +111,13 @@ private:
     QPixmap previewImage;
     QPixmap startScreenImage;
     QPoint scrollPoint;
-    BVROverlayBars bars;
     double zoomFactor = 1.0;
     QPoint pinchScrollPoint;
     bool previewMode = false;
     QColor backgroundColor = Qt::black;
-    BVRKineticScroller *scroller = nullptr;
     double maxZoomFactorValue = 1.0;
     bool startScreen = false;
+    BVRTouchScrolling touch;
 };
 
 #endif // BVRIMAGECONTAINER_H

@@ -1,6 +1,5 @@
 #include "BVRTextEdit.h"
 
-#include "BVRKineticScroller.h"
 #include "BVRPinch.h"
 
 #include <QScrollBar>
@@ -13,7 +12,7 @@ constexpr int OverlayInset = 5;
 
 BVRTextEdit::BVRTextEdit(QWidget *parent)
     : QTextEdit(parent)
-    , bars(this, OverlayInset)
+    , touch(this, OverlayInset, &BVRTextEdit::overlayAxes)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -26,26 +25,6 @@ BVRTextEdit::BVRTextEdit(QWidget *parent)
     QFont f = font();
     f.setPointSize(BaseFontSize);
     setFont(f);
-
-    // Touches stay unaccepted so Qt synthesises the mouse events for the scroller.
-    setAttribute(Qt::WA_AcceptTouchEvents);
-    grabGesture(Qt::PinchGesture);
-
-    scroller = new BVRKineticScroller(this);
-    scroller->setScrollable(this);
-    connect(scroller, &BVRKineticScroller::scrollStarted, this, &BVRTextEdit::onScrollStarted);
-    connect(scroller, &BVRKineticScroller::scrollChanged, this, &BVRTextEdit::onScrollChanged);
-    connect(scroller, &BVRKineticScroller::scrollStopped, this, &BVRTextEdit::onScrollStopped);
-    connect(scroller, &BVRKineticScroller::prevPageRequest, this, &BVRTextEdit::prevPageRequest);
-    connect(scroller, &BVRKineticScroller::nextPageRequest, this, &BVRTextEdit::nextPageRequest);
-    connect(scroller, &BVRKineticScroller::doubleClicked, this, &BVRTextEdit::doubleClicked);
-}
-
-BVRTextEdit::~BVRTextEdit()
-{
-    // Stopped while this view is whole; see the image view.
-    scroller->stopScrolling();
-    scroller->disconnect(this);
 }
 
 int BVRTextEdit::getZoom() const
@@ -93,7 +72,7 @@ void BVRTextEdit::setScrollPoint(const QPoint &point)
 {
     verticalScrollBar()->setValue(point.y());
     horizontalScrollBar()->setValue(point.x());
-    bars.sync(getScrollPosition());
+    touch.syncBars(getScrollPosition());
 }
 
 QPoint BVRTextEdit::getScrollPosition() const
@@ -124,52 +103,33 @@ QPoint BVRTextEdit::mapFromGlobalPos(const QPoint &global) const
     return viewport()->mapFromGlobal(global);
 }
 
-BVROverlayBars::Axis BVRTextEdit::horizontalAxis() const
+BVRTouchScrolling::Axes BVRTextEdit::overlayAxes() const
 {
-    const QScrollBar *own = horizontalScrollBar();
-    return {document()->size().width() > width(), own->minimum(), own->maximum()};
-}
-
-BVROverlayBars::Axis BVRTextEdit::verticalAxis() const
-{
-    const QScrollBar *own = verticalScrollBar();
-    return {document()->size().height() > height(), own->minimum(), own->maximum()};
+    const QScrollBar *h = horizontalScrollBar();
+    const QScrollBar *v = verticalScrollBar();
+    return {{document()->size().width() > width(), h->minimum(), h->maximum()},
+            {document()->size().height() > height(), v->minimum(), v->maximum()}};
 }
 
 void BVRTextEdit::updateScrollBars()
 {
-    bars.update(horizontalAxis(), verticalAxis());
+    touch.updateBars();
 }
 
 void BVRTextEdit::onTextChanged()
 {
-    bars.sync(QPoint(0, 0));
-}
-
-void BVRTextEdit::onScrollStarted()
-{
-    bars.show(horizontalAxis(), verticalAxis());
-}
-
-void BVRTextEdit::onScrollStopped()
-{
-    bars.hide();
-}
-
-void BVRTextEdit::onScrollChanged()
-{
-    bars.sync(getScrollPosition());
+    touch.syncBars(QPoint(0, 0));
 }
 
 void BVRTextEdit::resizeEvent(QResizeEvent *event)
 {
-    const QScrollBar *overlay = bars.vertical();
+    const QScrollBar *overlay = verticalOverlayBar();
     const double ratio = overlay->maximum() == 0 ? 0.0 : double(overlay->value()) / overlay->maximum();
     QTextEdit::resizeEvent(event);
     updateScrollBars();
     QScrollBar *own = verticalScrollBar();
     own->setValue(static_cast<int>(own->maximum() * ratio));
-    bars.vertical()->setValue(own->value());
+    verticalOverlayBar()->setValue(own->value());
 }
 
 bool BVRTextEdit::event(QEvent *event)
@@ -185,21 +145,21 @@ void BVRTextEdit::pinchArrived()
 
 void BVRTextEdit::startPinch()
 {
-    scroller->stopScrolling();
+    touch.getScroller()->stopScrolling();
     pinchStartZoom = getZoom();
-    scroller->setEnabled(false);
+    touch.getScroller()->setEnabled(false);
 }
 
 void BVRTextEdit::finishPinch()
 {
-    scroller->setEnabled(true);
+    touch.getScroller()->setEnabled(true);
     emit zoomUpdated();
 }
 
 void BVRTextEdit::cancelPinch()
 {
     setZoom(pinchStartZoom);
-    scroller->setEnabled(true);
+    touch.getScroller()->setEnabled(true);
 }
 
 void BVRTextEdit::updatePinchZoom(double factor)

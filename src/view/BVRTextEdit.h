@@ -1,12 +1,10 @@
 #ifndef BVRTEXTEDIT_H
 #define BVRTEXTEDIT_H
 
-#include "BVROverlayBars.h"
+#include "BVRTouchScrolling.h"
 #include "IScrollable.h"
 
 #include <QTextEdit>
-
-class BVRKineticScroller;
 
 // The text-mode view: a read-only text view scrolled by touch, with thin overlay
 // bars, whose zoom is its font size (16 points is 100 %, each point 25 %, from 25 %
@@ -22,16 +20,15 @@ public:
     static constexpr int MaxZoom = 400;
 
     explicit BVRTextEdit(QWidget *parent = nullptr);
-    ~BVRTextEdit() override;
 
     int getZoom() const;
     void setZoom(int percent);
     void resetZoom();
     void setScrollPoint(const QPoint &point);
-    BVRKineticScroller *getKineticScroller() const { return scroller; }
+    BVRKineticScroller *getKineticScroller() const { return touch.getScroller(); }
 
-    QScrollBar *horizontalOverlayBar() const { return bars.horizontal(); }
-    QScrollBar *verticalOverlayBar() const { return bars.vertical(); }
+    QScrollBar *horizontalOverlayBar() const { return touch.getBars().horizontal(); }
+    QScrollBar *verticalOverlayBar() const { return touch.getBars().vertical(); }
     void updateScrollBars();
 
     // The steps of a pinch gesture, as the gesture's states reach them (the text
@@ -67,18 +64,13 @@ protected:
 
 private slots:
     void onTextChanged();
-    void onScrollStarted();
-    void onScrollStopped();
-    void onScrollChanged();
 
 private:
-    BVROverlayBars::Axis horizontalAxis() const;
-    BVROverlayBars::Axis verticalAxis() const;
+    BVRTouchScrolling::Axes overlayAxes() const;
 
-    BVROverlayBars bars;
     int baseFontSize = BaseFontSize;
     int pinchStartZoom = 100;
-    BVRKineticScroller *scroller = nullptr;
+    BVRTouchScrolling touch;
 };
 
 #endif // BVRTEXTEDIT_H

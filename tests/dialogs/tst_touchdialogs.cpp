@@ -333,6 +333,40 @@ private slots:
         QCOMPARE(selector.size(), QSize(854, 480)); // hidden again: the turn back is not followed
     }
 
+    // Wide side insets on a landscape screen; on a portrait one narrow enough that a
+    // font family reads whole. They follow the window as it turns.
+    void listInsetsFollowTheScreen()
+    {
+        const QStringList families = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Condensed"),
+                                      QStringLiteral("DejaVu Sans Mono")};
+        const QList<QSize> sizes = {QSize(480, 854), QSize(854, 480), QSize(480, 854)};
+        BVRListSelector selector(window);
+        selector.setStringList(families);
+        selector.resize(window->size());
+        QList<int> insets;
+        QStringList cut;
+        auto done = whenOpen<BVRListSelector>(window, [&](BVRListSelector *shown) {
+            auto *tree = child<BVRTreeView>(shown, "treeView");
+            for (const QSize &size : sizes) {
+                window->resize(size);
+                QCoreApplication::processEvents(); // the view places its viewport when the loop turns
+                insets << tree->viewport()->x();
+                for (int row = 0; row < families.size(); ++row) {
+                    const int room = tree->visualRect(tree->model()->index(row, 0)).width();
+                    if (tree->fontMetrics().horizontalAdvance(families.at(row)) + 8 > room)
+                        cut << QStringLiteral("%1 in %2 px at %3x%4").arg(families.at(row)).arg(room)
+                                   .arg(size.width()).arg(size.height());
+                }
+            }
+            QTest::mouseClick(child<QPushButton>(shown, "cancelButton"), Qt::LeftButton);
+        });
+        selector.exec();
+        window->resize(480, 854);
+        QVERIFY(*done);
+        QCOMPARE(insets, (QList<int>{12, 150, 12}));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
     void aboutRows()
     {
         BVRAboutDialog dialog(window);

@@ -33,7 +33,7 @@ void TestFileNames::opensByItsBytes()
 
     // Chosen by the suffix, as the window chooses.
     std::unique_ptr<BVRAbstractDocument> document(
-        BVRDocumentFactory::create(BVRDocumentFactory::kindOf(path), path, nullptr));
+        BVRDocumentFactory::create(BVRDocumentFormat::kindOf(path), path, nullptr));
     QVERIFY(document);
     QVERIFY(document->isValid());
     QCOMPARE(document->getNumberOfPages(), 2);

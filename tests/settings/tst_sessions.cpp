@@ -34,6 +34,7 @@ private slots:
     void manySessionsSurviveStartAndSave();
     void startReadsFollowTheFile_data();
     void startReadsFollowTheFile();
+    void copyIsReplacedNotWrittenThrough();
 };
 
 void TestSessions::groupNames_data()
@@ -412,6 +413,43 @@ void TestSessions::startReadsFollowTheFile()
         QCOMPARE(last.file, file);
         QCOMPARE(last.page, page);
         QCOMPARE(reader.getSessionForFile("/docs/b.pdf").page, file.isEmpty() ? 0 : 8);
+    }
+}
+
+// The copy is written beside its name and renamed over it: a link put in its place
+// (to a file of the user's) is replaced, at a start as at a save, and the file it
+// pointed at keeps its bytes.
+void TestSessions::copyIsReplacedNotWrittenThrough()
+{
+    SettingsTestHome home;
+    const BVRSession a("/docs/a.pdf", 3, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    BVRSettings().saveSession(&a);
+    const QString dir = home.path() + "/.bvrviewer";
+    const QString copy = dir + "/startup.ini";
+    const QString notes = home.path() + "/notes.txt";
+    {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("my notes\n");
+    }
+    const auto linkCopy = [&] {
+        QVERIFY(QFile::remove(copy));
+        QVERIFY(QFile::link(notes, copy));
+    };
+
+    linkCopy();
+    QCOMPARE(BVRSettings().getLastSession(), a); // a start
+    const BVRSession b("/docs/b.pdf", 8, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    linkCopy();
+    BVRSettings().saveSession(&b); // a save
+    for (int round = 0; round < 2; ++round) {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("my notes\n"));
+        QVERIFY(!QFileInfo(copy).isSymLink());
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                 QStringList({ "config.ini", "startup.ini" }));
+        QCOMPARE(BVRSettings().getLastSession(), b);
     }
 }
 

@@ -1,20 +1,21 @@
 #ifndef BVRDOCUMENTFACTORY_H
 #define BVRDOCUMENTFACTORY_H
 
+#include "BVRDocumentFormat.h"
+
 #include <QString>
 #include <functional>
 
 class BVRAbstractDocument;
 class QObject;
 
-// Chooses the document class by the file's suffix (ignoring case) and creates it;
-// the constructor of each class opens the file at once.
+// Creates the document class of a format (BVRDocumentFormat::kindOf tells it from the
+// path); the constructor of each class opens the file at once.
 class BVRDocumentFactory
 {
 public:
-    enum Kind { Unsupported = 0, Pdf, DjVu, Tiff, Text };
+    using Kind = BVRDocumentFormat::Kind;
 
-    static Kind kindOf(const QString &path);
     // Null for Unsupported.
     static BVRAbstractDocument *create(Kind kind, const QString &path, QObject *parent);
 

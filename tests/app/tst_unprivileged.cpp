@@ -1,0 +1,102 @@
+#include "ShellTestHelpers.h"
+#include "WindowTestWorld.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+// Cases that need a user whom file permissions stop; run as such a user (see
+// bvr_add_unprivileged_qtest), also where the suite itself runs as root.
+
+namespace {
+
+const char kStartEnv[] = "BVR_TEST_ONE_START";
+
+// One start of the reader in a process of its own, as a user starts it again: the
+// last document opens at the expected page, a few pages are turned, and the window
+// is closed. A process of its own, since within one process QSettings keeps the
+// values it failed to write.
+class OneStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startTurnAndClose()
+    {
+        const QStringList args = qEnvironmentVariable(kStartEnv).split(QLatin1Char('|'));
+        QCOMPARE(args.size(), 3);
+        const QString doc = args.at(0);
+        const int page = args.at(1).toInt();
+        const int turns = args.at(2).toInt();
+        BVRScreen::setOverrideSize(QSize(480, 854));
+        FakeDocuments fakes;
+        FakeConfig config;
+        config.stats = std::make_shared<FakeStats>();
+        fakes.add(doc, config);
+
+        auto w = startWindow();
+        QTRY_VERIFY(idle(w.get()));
+        QVERIFY(w->getDocument());
+        QCOMPARE(w->getCurrentPage(), page);
+        QCOMPARE(child<QLabel>(w.get(), "pageLabel")->text(), QStringLiteral("%1/5").arg(page));
+        for (int i = 0; i < turns; ++i) {
+            tap(w.get(), child<QPushButton>(w.get(), "nextButton"));
+            QTRY_VERIFY(idle(w.get()));
+        }
+        QCOMPARE(w->getCurrentPage(), page + turns);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not save.*config\\.ini")));
+        QVERIFY(w->close());
+    }
+};
+
+} // namespace
+
+class TestUnprivileged : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A settings file that cannot be written keeps what it holds, and every start
+    // shows that, whatever later pages were turned to and lost.
+    void unsavedPageIsNotReopened()
+    {
+        World world;
+        const QString doc = world.fake("book.pdf");
+        world.storeSession(BVRSession(doc, 2, 100, 100, false, QPoint(), QSize(480, 854), 0));
+        const QString config = world.home.configPath();
+        QVERIFY(QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        QVERIFY2(!QFileInfo(config).isWritable(), "needs a user without rights over the file");
+        const QByteArray held = world.home.fileBytes();
+
+        for (int start = 0; start < 3; ++start) {
+            QProcess reader;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kStartEnv, doc + QStringLiteral("|2|2"));
+            reader.setProcessEnvironment(env);
+            reader.setProcessChannelMode(QProcess::MergedChannels);
+            reader.start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(reader.waitForFinished(60000));
+            const QByteArray log = reader.readAll();
+            QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
+                     qPrintable(QStringLiteral("start %1:\n%2").arg(start).arg(QString::fromLocal8Bit(log))));
+        }
+        QCOMPARE(world.home.fileBytes(), held);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsSet(kStartEnv)) {
+        OneStart start;
+        return QTest::qExec(&start, argc, argv);
+    }
+    TestUnprivileged test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_unprivileged.moc"

@@ -1,0 +1,36 @@
+cmake_minimum_required(VERSION 3.16)
+# Fails when a header under SRC includes a header of poppler, DjVuLibre or libtiff:
+# only the document library's sources may see them, and a header of ours is read by
+# every layer that includes it. POPPLER_DIRS: poppler's include directories.
+# cmake -DSRC=... "-DPOPPLER_DIRS=..." -P check_library_headers.cmake
+set(poppler_headers "")
+foreach(dir ${POPPLER_DIRS})
+    if(dir MATCHES "poppler$")
+        file(GLOB_RECURSE found RELATIVE ${dir} ${dir}/*.h)
+        list(APPEND poppler_headers ${found})
+    endif()
+endforeach()
+if(NOT poppler_headers)
+    message(FATAL_ERROR "no poppler headers found in '${POPPLER_DIRS}'")
+endif()
+
+file(GLOB_RECURSE headers ${SRC}/*.h)
+set(offending "")
+foreach(header ${headers})
+    file(STRINGS ${header} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+        if(NOT line MATCHES "include[ \t]*[<\"]([^>\"]+)[>\"]")
+            continue()
+        endif()
+        set(name ${CMAKE_MATCH_1})
+        if(name MATCHES "^(libdjvu|poppler)/" OR name MATCHES "^tiff[a-z]*\\.h"
+           OR name IN_LIST poppler_headers)
+            list(APPEND offending "${header}: ${line}")
+        endif()
+    endforeach()
+endforeach()
+if(offending)
+    list(JOIN offending "\n" text)
+    message(FATAL_ERROR "library headers included by our headers:\n${text}")
+endif()
+message(STATUS "${SRC}: no header includes poppler, DjVuLibre or libtiff")
