@@ -241,5 +241,4 @@ void bvrMainWindow::resizeEvent(QResizeEvent *)
     layoutTopBar();
     layoutBottomBar();
     layoutFullscreenButton();
-    resizeDialogs();
 }

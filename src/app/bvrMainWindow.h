@@ -163,7 +163,6 @@ private:
 
     // bvrMainWindow_dialogs.cpp
     void showNewsOnce(BVRSettings &settings);
-    void resizeDialogs();
     // bvrMainWindow_panels.cpp
     void handlePress(QObject *watched, QMouseEvent *event);
 

@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimerEvent>
 
 namespace {
@@ -98,8 +99,9 @@ void bvrMainWindow::onOpenButtonClicked()
     dialog->exec();
     const QString path = dialog->getSelectedFile();
     delete dialog;
-    // A null path: the browser was cancelled.
-    if (!path.isNull())
+    // A null path: the browser was cancelled. A window that closed meanwhile has
+    // saved its session and opens nothing more.
+    if (!path.isNull() && isVisible())
         openDocument(path);
 }
 
@@ -183,8 +185,14 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
             passwordTimerId = startTimer(kPasswordDelayMs);
             return;
         }
+        const QPointer<BVRAbstractDocument> asking = document;
+        const QString password = BVRPrompt::password(this, languageData->text(BVRTextId::EnterPassword));
+        // The prompt ran an event loop: an opening that took the window meanwhile
+        // has settled it, and this one ends here.
+        if (!asking || asking != document)
+            return;
         // Whatever the field holds is tried, also after Cancel.
-        document->setPassword(BVRPrompt::password(this, languageData->text(BVRTextId::EnterPassword)));
+        document->setPassword(password);
     }
 
     if (document->isValid() && document->getNumberOfPages() > 0) {
@@ -233,6 +241,9 @@ void bvrMainWindow::failOpen(int error)
     showInfoMessage(languageData->text(error == BVRAbstractDocument::EncryptedError
                                            ? BVRTextId::ErrorEncrypted
                                            : BVRTextId::ErrorOpen));
+    // The box ran an event loop: a document opened meanwhile stays as it is.
+    if (document)
+        return;
     if (viewMode != ViewModeNone)
         setViewMode(ViewModeNone);
     updateNavigationButtons();

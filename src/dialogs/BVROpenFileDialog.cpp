@@ -4,13 +4,15 @@
 #include "BVRFileNameCodec.h"
 #include "BVRKineticScroller.h"
 #include "BVRLanguage.h"
+#include "BVRModalLoop.h"
 #include "BVRStyleSheet.h"
+#include "BVRWindowCover.h"
 #include "ui_BVROpenFileDialog.h"
 
 #include <QDir>
 
 BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
-    : QWidget(parent), ui(new Ui::BVROpenFileDialog)
+    : QWidget(parent), ui(new Ui::BVROpenFileDialog), loop(new BVRModalLoop(this))
 {
     const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
     // Before the form is built: the list's scroll bars take the sheet's rules only
@@ -32,6 +34,7 @@ BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
     ui->treeView->setModel(model);
     ui->pathLabel->setText(BVRFileNameCodec::displayName(model->getAbsolutePath()));
     ui->cancelButton->setText(languageData->text(BVRTextId::Cancel));
+    BVRWindowCover::install(this);
 }
 
 BVROpenFileDialog::~BVROpenFileDialog()
@@ -51,8 +54,7 @@ void BVROpenFileDialog::setNameFilters(const QStringList &filters)
 
 void BVROpenFileDialog::exec()
 {
-    setVisible(true);
-    loop.exec();
+    loop->exec();
     close();
 }
 
@@ -68,7 +70,7 @@ void BVROpenFileDialog::onItemClicked(const QModelIndex &index)
 
 void BVROpenFileDialog::onFileSelected()
 {
-    loop.quit();
+    loop->quit();
 }
 
 void BVROpenFileDialog::onDirChanged(const QString &dir)
@@ -81,7 +83,7 @@ void BVROpenFileDialog::onDirChanged(const QString &dir)
 
 void BVROpenFileDialog::on_cancelButton_clicked()
 {
-    loop.quit();
+    loop->quit();
 }
 
 void BVROpenFileDialog::paintEvent(QPaintEvent *)

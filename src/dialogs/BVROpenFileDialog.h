@@ -1,11 +1,11 @@
 #ifndef BVROPENFILEDIALOG_H
 #define BVROPENFILEDIALOG_H
 
-#include <QEventLoop>
 #include <QModelIndex>
 #include <QWidget>
 
 class BVRDirModel;
+class BVRModalLoop;
 
 namespace Ui {
 class BVROpenFileDialog;
@@ -39,7 +39,7 @@ protected:
 
 private:
     Ui::BVROpenFileDialog *ui;
-    QEventLoop loop;
+    BVRModalLoop *loop;
     BVRDirModel *model;
 };
 

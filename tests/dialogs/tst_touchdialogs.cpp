@@ -123,9 +123,16 @@ private slots:
         auto *close = child<QPushButton>(&dialog, "closeButton");
         QCOMPARE(close->text(), texts()[BVRTextId::Close]);
         QCOMPARE(close->geometry(), QRect(205, 8, 100, 48)); // placed for the form's size
-        dialog.resize(size);
+        // Shown, the dialog covers the window at the window's size.
+        const QSize windowSize = window->size();
+        window->resize(size);
         dialog.show();
+        window->resize(windowSize);
+        QCOMPARE(dialog.size(), windowSize);
+        window->resize(size);
+        QCOMPARE(dialog.size(), size);
         QCOMPARE(close->geometry(), QRect(expected, QSize(100, 48)));
+        window->resize(windowSize);
         QCOMPARE(child<QLabel>(&dialog, "titleLabel")->height(), 64);
 
         QSignalSpy closeRequested(&dialog, &BVRTouchDialog::closeRequested);
