@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # The fonts are in the build list because both the reader (run.sh) and the tests
 # (test.sh) need them: DejaVu for Latin and Cyrillic, Lohit for the Hindi texts.
 build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev fonts-dejavu-core fonts-lohit-deva"
-test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev xvfb xauth xdotool"
+# llvm-14: llvm-symbolizer, for names in sanitizer and fuzzer reports.
+test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev llvm-14 xvfb xauth xdotool"
 run_pkgs="libqt5gui5"
 # The benchmarks that run a real window (bench/startup, bench/view --look) and their rival.
 bench_pkgs="xvfb zathura zathura-pdf-poppler time python3 imagemagick strace"

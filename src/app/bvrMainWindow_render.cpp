@@ -90,7 +90,11 @@ void bvrMainWindow::showRenderResult()
         // Document text is shown as written, never interpreted as markup.
         textEdit->setPlainText(document->getText());
     } else {
-        imageContainer->setImage(document->getCurrentPage());
+        const QPixmap page = document->getCurrentPage();
+        imageContainer->setImage(page);
+        // A page the document could not draw says so in its place.
+        if (page.isNull())
+            imageContainer->setMessage(languageData->text(BVRTextId::PageNotShown));
         imageContainer->setScrollPoint(scrollPoint);
         imageContainer->setPreviewMode(false);
         imageContainer->clearPreview();
