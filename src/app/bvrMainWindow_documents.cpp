@@ -95,6 +95,9 @@ void bvrMainWindow::openDocument(const QString &chosenPath)
 {
     if (chosenPath.isEmpty())
         return;
+    // The old document stays untouched until its render has been shown.
+    if (deferWhileRendering([this, chosenPath]() { openDocument(chosenPath); }))
+        return;
     const QString path = QFileInfo(chosenPath).absoluteFilePath();
     if (document && document->getDocumentPath() == path) {
         showInfoMessage(languageData->text(BVRTextId::FileAlreadyOpened));
@@ -112,7 +115,8 @@ void bvrMainWindow::openDocument(const QString &chosenPath)
 
 void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session, bool atStartup)
 {
-    finishRenderInFlight();
+    // Every caller comes here with no render in flight: the old document goes now.
+    Q_ASSERT(!renderInFlight);
     BVRSettings settings;
     saveSession();
 
@@ -242,6 +246,11 @@ void bvrMainWindow::showInfoMessage(const QString &text)
 
 void bvrMainWindow::askStartupPassword()
 {
+    // Not while a page renders: the opening deletes the document.
+    if (renderInFlight) {
+        startupOpening->deferPassword();
+        return;
+    }
     QString file;
     BVRSession session;
     {
