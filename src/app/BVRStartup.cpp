@@ -56,7 +56,12 @@ int bvrRunReader(int &argc, char **argv)
     // cannot end it.
     if (window.isHidden())
         return 0;
-    QObject::connect(&quitSignals, &BVRQuitSignals::quitRequested, &window, &QWidget::close);
+    // The window closes first (its session is saved); then every event loop ends, a
+    // prompt's or a box's included, and none starts any more.
+    QObject::connect(&quitSignals, &BVRQuitSignals::quitRequested, &window, [&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
     quitSignals.listen();
     return app.exec();
 }

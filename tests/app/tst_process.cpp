@@ -1,5 +1,6 @@
 #include "BVRSettings.h"
 #include "HostileDjVu.h"
+#include "PdfFixture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,12 +22,14 @@ private slots:
     void hostileTextDoesNotEndTheReader();
     void crashAtStartDoesNotRepeat();
     void closeDuringSlowStartEndsTheProcess();
+    void termWhileADialogIsDueOrOpen_data();
+    void termWhileADialogIsDueOrOpen();
 
 private:
     // Runs the reader and waits for it to end; false when it is still running after
     // a minute (it is then killed).
     bool runReader(const QStringList &arguments, bool closeWhenRunning, QProcess::ExitStatus *status,
-                   int *code);
+                   int *code, const QByteArray &term = QByteArray());
     QString configPath() const { return home->filePath(".bvrviewer/config.ini"); }
     QVariant stored(const QString &key) const { return QSettings(configPath(), QSettings::IniFormat).value(key); }
 
@@ -40,7 +43,7 @@ void TestProcess::init()
 }
 
 bool TestProcess::runReader(const QStringList &arguments, bool closeWhenRunning,
-                            QProcess::ExitStatus *status, int *code)
+                            QProcess::ExitStatus *status, int *code, const QByteArray &term)
 {
     QProcess reader;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -49,6 +52,9 @@ bool TestProcess::runReader(const QStringList &arguments, bool closeWhenRunning,
     env.remove("BVR_CLOSE_WHEN_RUNNING");
     if (closeWhenRunning)
         env.insert("BVR_CLOSE_WHEN_RUNNING", "1");
+    env.remove("BVR_TERM");
+    if (!term.isEmpty())
+        env.insert("BVR_TERM", QString::fromLatin1(term));
     reader.setProcessEnvironment(env);
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     reader.start(BVR_READER_HARNESS, arguments);
@@ -141,6 +147,57 @@ void TestProcess::closeDuringSlowStartEndsTheProcess()
     QCOMPARE(code, 0);
     // The close saved the session, as any close does.
     QCOMPARE(stored("Global/last-session").toString(), BVRSettings::getSessionGroup(path));
+}
+
+void TestProcess::termWhileADialogIsDueOrOpen_data()
+{
+    QTest::addColumn<QByteArray>("when");
+    QTest::addColumn<bool>("document");
+    // A broken start-up file: its message box waits for the event loop.
+    QTest::newRow("message box due") << QByteArray("due") << false;
+    // The open button tapped just after the signal came in.
+    QTest::newRow("browser asked for after the signal") << QByteArray("open-after") << true;
+    QTest::newRow("browser open") << QByteArray("browser") << true;
+}
+
+// SIGTERM while a box or the browser is about to open or is open: the reader ends of
+// itself, with the open document's session saved. A box or browser opened once the
+// window has closed would wait for an answer that nobody can give.
+void TestProcess::termWhileADialogIsDueOrOpen()
+{
+    QFETCH(QByteArray, when);
+    QFETCH(bool, document);
+    const QString book = home->filePath("book.txt");
+    QFile text(book);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    for (int line = 1; line <= 3000; ++line)
+        text.write(QByteArray::number(line) + '\n');
+    text.close();
+    PdfPage page;
+    page.lines = QStringList{ QStringLiteral("cut short") };
+    const QByteArray pdf = makePdf({ page });
+    const QString broken = home->filePath("broken.pdf");
+    QVERIFY(writeFile(broken, pdf.left(pdf.size() / 2)));
+    {
+        // Seen before: no what's-new box over the window.
+        QDir().mkpath(home->filePath(".bvrviewer"));
+        QSettings settings(configPath(), QSettings::IniFormat);
+        settings.setValue("Global/news-shown-version", BVRSettings::getVersion());
+        settings.setValue("Global/last-open-dir", home->path());
+    }
+
+    QProcess::ExitStatus status;
+    int code = -1;
+    QVERIFY2(runReader({ document ? book : broken }, false, &status, &code, when), "the reader did not end");
+    QCOMPARE(status, QProcess::NormalExit);
+    QCOMPARE(code, 0);
+    const QString group = BVRSettings::getSessionGroup(book);
+    if (document) {
+        QCOMPARE(stored("Global/last-session").toString(), group);
+        QCOMPARE(stored(group + "/page").toInt(), 1);
+    } else {
+        QVERIFY(!stored(BVRSettings::getSessionGroup(broken) + "/page").isValid());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProcess)
