@@ -18,6 +18,8 @@ public:
     BVRInfoMessageBox(QWidget *parent, const QString &title, const QString &text);
     ~BVRInfoMessageBox() override;
 
+    // Returns at once, the dialog never shown, over a window that is closing; ends
+    // unanswered when the window closes while it waits (BVRModalLoop).
     void exec();
 
 private slots:

@@ -29,6 +29,8 @@ public:
     QString getText() const;
     void setInputType(InputType type);
     void setPasswordMode(bool password);
+    // Returns at once, the dialog never shown, over a window that is closing; ends
+    // unanswered when the window closes while it waits (BVRModalLoop).
     void exec();
     int getResult() const { return result; }
 

@@ -25,6 +25,8 @@ public:
 
     void setStringList(const QStringList &list);
     void setPrompt(const QString &prompt);
+    // Returns at once, the dialog never shown, over a window that is closing; ends
+    // unanswered when the window closes while it waits (BVRModalLoop).
     void exec();
     int getSelectedIndex() const { return selectedIndex; }
 

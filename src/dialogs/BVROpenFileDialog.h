@@ -25,6 +25,8 @@ public:
 
     void setPath(const QString &path);
     void setNameFilters(const QStringList &filters);
+    // Returns at once, the dialog never shown, over a window that is closing; ends
+    // unanswered when the window closes while it waits (BVRModalLoop).
     void exec();
     QString getSelectedFile() const;
 
