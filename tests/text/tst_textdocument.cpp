@@ -353,6 +353,31 @@ private slots:
         QCOMPARE(jump.getText(), doc.getText());
     }
 
+    // TSCII writes the vowel signs ெ, ே and ை before their letter (and ொ, ோ, ௌ
+    // around it), and some bytes stand for several characters: wherever the pages
+    // meet, laid end to end they read as iconv reads the whole file.
+    void tsciiPagesReadAsIconv()
+    {
+        const QStringList tamil = QString::fromUtf8(
+            "கொடு பெண் தேன் கை கோவில் வௌவால் மொழி செய்தி நேரம் வேலை தொலைபேசி பையன் "
+            "கேள்வி ஆர் ஸ்ரீ க்ஷேத்திரம் மெல்லிய சொல் பொருள் நொடி ஒளி")
+                                      .split(QLatin1Char(' '));
+        QRandomGenerator rng(3);
+        QString text;
+        while (text.size() < 30000)
+            text += tamil.at(int(rng.bounded(tamil.size()))) + (rng.bounded(9) ? QStringLiteral(" ") : QStringLiteral("\n"));
+        const QByteArray tscii = iconv(text.toUtf8(), QStringLiteral("TSCII"));
+        QVERIFY(tscii.size() > 2 * int(BVRTextDocument::PageBytes));
+        for (int shift = 0; shift < 48; ++shift) {
+            const QByteArray bytes = QByteArray(shift, 'w') + tscii;
+            const QString whole = QString::fromUtf8(iconv(bytes, QStringLiteral("UTF-8"), QStringLiteral("TSCII")));
+            QVERIFY(whole.contains(QString::fromUtf8("கொடு")));
+            BVRTextDocument doc(write(bytes), nullptr);
+            doc.setEncoding(QStringLiteral("TSCII"));
+            comparePagesWithWhole(doc, whole, QStringLiteral("shift %1").arg(shift));
+        }
+    }
+
     // A word across the slice boundary stands whole at the end of page 1; page 2
     // starts after the blank that follows it.
     void straddlingWordGoesToEarlierPage()
