@@ -30,6 +30,7 @@ if [ -n "$jobs" ] && [ -z "$workers" ]; then extra="-workers=$jobs"; fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
 
 # In a session of its own, so that the jobs (started through a shell that ignores
 # Ctrl-C) can be ended as a group.

@@ -4,8 +4,11 @@
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 
-build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev fonts-dejavu-core"
-test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev xvfb xauth xdotool"
+# The fonts are in the build list because both the reader (run.sh) and the tests
+# (test.sh) need them: DejaVu for Latin and Cyrillic, Lohit for the Hindi texts.
+build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev fonts-dejavu-core fonts-lohit-deva"
+# llvm-14: llvm-symbolizer, for names in sanitizer and fuzzer reports.
+test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev llvm-14 xvfb xauth xdotool"
 run_pkgs="libqt5gui5"
 # The benchmarks that run a real window (bench/startup, bench/view --look) and their rival.
 bench_pkgs="xvfb zathura zathura-pdf-poppler time python3 imagemagick strace"
@@ -35,7 +38,8 @@ done
 SUDO=""
 if [ "$(id -u)" != 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
-        echo "deps.sh: packages are missing and must be installed as root: apt-get install$missing" >&2
+        # A fresh machine has no package lists yet: install alone would not find them.
+        echo "deps.sh: packages are missing and must be installed as root: apt-get update && apt-get install$missing" >&2
         exit 1
     fi
     SUDO=sudo

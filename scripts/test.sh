@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what the tests need, builds and runs the whole test suite, checks that the
 # fuzz targets build and run clean over their seeds, then runs the suite again in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (the tests' CTest
+# registration names the leaks of other libraries it does not report: tests/lsan.supp).
 # Usage: scripts/test.sh [--quick]   (--quick: the plain build only)
 # CI may have two cores, so each pass builds only what it uses, with line tables in
 # place of full debug information (enough for sanitizer and crash backtraces, and it
@@ -11,6 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" build test
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# Sanitizer reports with function names and lines (llvm-14).
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 
 echo "== plain build"
 "$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -36,5 +39,4 @@ done
 echo "== sanitizer build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DBVR_SANITIZE=ON -DBVR_BENCH=OFF
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs")
+(cd "$root/build-asan" && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs")

@@ -2,6 +2,7 @@
 
 #include "BVRInfoMessageBox.h"
 #include "BVRLanguage.h"
+#include "BVRModalLoop.h"
 
 #include <QApplication>
 #include <QSplashScreen>
@@ -57,7 +58,8 @@ bool BVRDeferredMessage::splashScreenShown()
 
 void BVRDeferredMessage::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() != timerId || splashScreenShown())
+    // Not inside another box's or prompt's loop either.
+    if (event->timerId() != timerId || splashScreenShown() || BVRModalLoop::activeDialog())
         return; // the timer fires again
     killTimer(timerId);
     timerId = -1;

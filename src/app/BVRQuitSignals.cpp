@@ -1,9 +1,12 @@
 #include "BVRQuitSignals.h"
 
+#include "BVRAppLog.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,6 +30,8 @@ BVRQuitSignals::BVRQuitSignals(QObject *parent)
     : QObject(parent)
 {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qCWarning(bvrAppLog) << "no pipe for quit signals (the session is not saved when a signal ends the reader):"
+                             << std::strerror(errno);
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }

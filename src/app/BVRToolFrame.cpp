@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int ButtonHeight = 64;
+
 QToolButton *makeButton(QWidget *parent, const char *name, const char *icon, const QString &text)
 {
     auto *button = new QToolButton(parent);
@@ -19,7 +21,7 @@ QToolButton *makeButton(QWidget *parent, const char *name, const char *icon, con
     button->setText(text);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    button->setMinimumHeight(64);
+    button->setMinimumHeight(ButtonHeight);
     // A tap must not leave the keyboard with the button: keys are the page's.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -36,10 +38,10 @@ BVRToolFrame::BVRToolFrame(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *scrollArea = new BVRScrollArea(this);
+    scrollArea = new BVRScrollArea(this);
     auto *contents = new QWidget(this);
     contents->setObjectName(QStringLiteral("contentsWidget"));
-    auto *grid = new QGridLayout(contents);
+    grid = new QGridLayout(contents);
     grid->setContentsMargins(5, 5, 5, 5);
     scrollArea->setWidget(contents);
 
@@ -52,6 +54,8 @@ BVRToolFrame::BVRToolFrame(QWidget *parent)
     grid->addWidget(gotoPage, 0, 1);
     grid->addWidget(about, 0, 2);
     grid->addWidget(exit, 1, 0);
+    buttons = { { prefs, prefs->text() }, { gotoPage, gotoPage->text() }, { about, about->text() },
+                { exit, exit->text() } };
 
     layout->addWidget(scrollArea);
 
@@ -62,6 +66,53 @@ BVRToolFrame::BVRToolFrame(QWidget *parent)
 }
 
 BVRToolFrame::~BVRToolFrame() = default;
+
+void BVRToolFrame::fitToWidth(int width)
+{
+    setFixedWidth(width);
+    // Measured with the sheet's font and borders, which come with the polish.
+    ensurePolished();
+    for (const Button &b : qAsConst(buttons))
+        b.button->ensurePolished();
+    const int columns = 3;
+    const QMargins margins = grid->contentsMargins();
+    const int column = (contentsRect().width() - margins.left() - margins.right()
+                        - (columns - 1) * grid->horizontalSpacing()) / columns;
+
+    int tallest = 0;
+    for (const Button &b : qAsConst(buttons)) {
+        const auto fits = [&](const QString &line) {
+            b.button->setText(line);
+            return b.button->sizeHint().width() <= column;
+        };
+        QStringList lines;
+        QString line;
+        for (const QString &word : b.text.split(QLatin1Char(' '))) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (line.isEmpty() || fits(longer)) {
+                line = longer;
+            } else {
+                lines << line;
+                line = word;
+            }
+        }
+        lines << line;
+        b.button->setText(lines.join(QLatin1Char('\n')));
+        tallest = qMax(tallest, b.button->sizeHint().height());
+    }
+    for (const Button &b : qAsConst(buttons))
+        b.button->setMinimumHeight(qMax(ButtonHeight, tallest));
+    // The scroll area lays its contents out again at their new size.
+    scrollArea->updateGeometry();
+}
+
+QSize BVRToolFrame::sizeHint() const
+{
+    // The grid's, around the frame's borders: a scroll area keeps the first size hint
+    // its contents gave, before any text was broken into lines.
+    const QMargins borders = contentsMargins();
+    return grid->sizeHint().grownBy(borders);
+}
 
 void BVRToolFrame::onExitClicked()
 {

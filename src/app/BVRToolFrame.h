@@ -2,6 +2,11 @@
 #define BVRTOOLFRAME_H
 
 #include <QFrame>
+#include <QList>
+
+class BVRScrollArea;
+class QGridLayout;
+class QToolButton;
 
 // The panel that slides up from behind the bottom bar: Preferences, Go to page,
 // About and Exit as large icon buttons. It only asks the window to act; a command
@@ -14,6 +19,11 @@ public:
     explicit BVRToolFrame(QWidget *parent);
     ~BVRToolFrame() override;
 
+    // Takes the window's width; a button text wider than its column is broken into
+    // lines between words, and the buttons grow to the tallest one's height.
+    void fitToWidth(int width);
+    QSize sizeHint() const override;
+
 signals:
     void gotoRequested();
     void aboutRequested();
@@ -24,6 +34,17 @@ public slots:
     void onPrefsClicked();
     void onGotoClicked();
     void onAboutClicked();
+
+private:
+    struct Button
+    {
+        QToolButton *button;
+        QString text; // whole, on one line
+    };
+
+    BVRScrollArea *scrollArea;
+    QGridLayout *grid;
+    QList<Button> buttons;
 };
 
 #endif // BVRTOOLFRAME_H

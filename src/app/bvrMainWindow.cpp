@@ -10,6 +10,7 @@
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
 #include "BVROrientation.h"
+#include "BVRPanels.h"
 #include "BVRRenderThread.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -140,28 +140,18 @@ void bvrMainWindow::createBars()
 
 void bvrMainWindow::createPanels()
 {
-    toolFrame = new BVRToolFrame(this);
-    toolFrame->setObjectName(QStringLiteral("toolFrame"));
-    toolFrame->hide();
+    panels = new BVRPanels(this);
+    BVRToolFrame *toolFrame = panels->getToolFrame();
     connect(toolFrame, &BVRToolFrame::gotoRequested, this, &bvrMainWindow::showPageSelectDialog);
     connect(toolFrame, &BVRToolFrame::preferencesRequested, this, &bvrMainWindow::showPreferencesDialog);
     connect(toolFrame, &BVRToolFrame::aboutRequested, this, &bvrMainWindow::showAboutDialog);
+    connect(panels, &BVRPanels::toolFrameAway, this, &bvrMainWindow::toggleFullscreenMode);
 
-    documentMenu = new BVRDocumentMenu(this);
-    documentMenu->setObjectName(QStringLiteral("documentMenu"));
-    documentMenu->hide();
-    documentMenu->move(0, BVRBars::Height - documentMenu->height());
+    BVRDocumentMenu *documentMenu = panels->getDocumentMenu();
     connect(documentMenu, &BVRDocumentMenu::fitToWidthRequested, this, &bvrMainWindow::pageToWidth);
     connect(documentMenu, &BVRDocumentMenu::rotateLeftRequested, this, &bvrMainWindow::rotatePageLeft);
     connect(documentMenu, &BVRDocumentMenu::rotateRightRequested, this, &bvrMainWindow::rotatePageRight);
     connect(documentMenu, &BVRDocumentMenu::zoomToRequested, this, &bvrMainWindow::showZoomToDialog);
-
-    toolFrameAnimation = new QPropertyAnimation(toolFrame, "pos", this);
-    toolFrameAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    toolFrameAnimation->setDuration(200);
-    documentMenuAnimation = new QPropertyAnimation(documentMenu, "pos", this);
-    documentMenuAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    documentMenuAnimation->setDuration(150);
 }
 
 void bvrMainWindow::createFullscreenButton()
@@ -236,19 +226,6 @@ void bvrMainWindow::layoutBottomBar()
     BVRBars::layout(BVRBars::BottomBar{ prevButton, nextButton, openButton, advancedButton }, size());
 }
 
-void bvrMainWindow::layoutToolFrame()
-{
-    // At most as high as the room between the bars; shown it rests on the bottom
-    // bar, hidden it waits behind it.
-    toolFrame->setFixedWidth(width());
-    toolFrame->setMaximumHeight(height() - prevButton->height() - zoomLabel->height());
-    toolFrame->adjustSize();
-    if (toolFrame->isVisible())
-        toolFrame->move(0, prevButton->y() - toolFrame->height());
-    else
-        toolFrame->move(0, height() - prevButton->height());
-}
-
 void bvrMainWindow::layoutFullscreenButton()
 {
     fullscreenToggleButton->move(width() - fullscreenToggleButton->width(),
@@ -258,17 +235,10 @@ void bvrMainWindow::layoutFullscreenButton()
 void bvrMainWindow::resizeEvent(QResizeEvent *)
 {
     // A slide under way would end where the old size put it: it ends now, so a
-    // panel sliding in is docked below and one sliding out is hidden.
-    for (QPropertyAnimation *animation : { toolFrameAnimation, documentMenuAnimation }) {
-        if (animation->state() == QAbstractAnimation::Running)
-            animation->setCurrentTime(animation->duration());
-    }
+    // panel sliding in is docked and one sliding out is hidden.
+    panels->layout();
     layoutPageView();
     layoutTopBar();
     layoutBottomBar();
-    layoutToolFrame();
     layoutFullscreenButton();
-    resizeDialogs();
-    if (documentMenu->isVisible())
-        documentMenu->move(0, documentButton->height());
 }

@@ -11,18 +11,16 @@ class BVRAboutDialog;
 class BVRAbstractDocument;
 class BVRAnimationLabel;
 class BVRDeferredMessage;
-class BVRDocumentMenu;
 class BVRImageContainer;
 struct BVRLanguageData;
 class BVRNewsDialog;
+class BVRPanels;
 class BVRPreferences;
 class BVRRenderThread;
 class BVRSettings;
 class BVRTextEdit;
-class BVRToolFrame;
 class QLabel;
 class QMouseEvent;
-class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 
@@ -51,7 +49,8 @@ class BVRMainWindow;
 //   bvrMainWindow_documents.cpp  opening documents, sessions, closing
 //   bvrMainWindow_zoom.cpp       zoom, rotation and fit-to-width
 //   bvrMainWindow_modes.cpp      view modes, colours, full screen, the event filter
-//   bvrMainWindow_panels.cpp     the sliding tool frame and document menu, presses
+//   bvrMainWindow_panels.cpp     the panel commands (BVRPanels slides them) and presses
+//   bvrMainWindow_dialogs.cpp    preferences, about and what's new
 class bvrMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -124,7 +123,6 @@ private:
     void layoutPageView();
     void layoutTopBar();
     void layoutBottomBar();
-    void layoutToolFrame();
     void layoutFullscreenButton();
     void setOrientation(OrientationMode mode);
     void lockOrientation();
@@ -165,9 +163,7 @@ private:
 
     // bvrMainWindow_dialogs.cpp
     void showNewsOnce(BVRSettings &settings);
-    void resizeDialogs();
     // bvrMainWindow_panels.cpp
-    bool slidePanel(QWidget *panel, QPropertyAnimation *animation, const QPoint &shown, const QPoint &away);
     void handlePress(QObject *watched, QMouseEvent *event);
 
     ResourcePolicy::ResourceSet *resourceSet = nullptr;
@@ -186,13 +182,12 @@ private:
     // has been rendered.
     ViewMode pendingViewMode = ViewModeNone;
     bool pendingModeSwitch = false;
-    BVRToolFrame *toolFrame = nullptr;
     BVRAbstractDocument *document = nullptr;
     BVRRenderThread *renderThread = nullptr;
     BVRAnimationLabel *animationLabel = nullptr;
     BVRImageContainer *imageContainer = nullptr;
     BVRTextEdit *textEdit = nullptr;
-    BVRDocumentMenu *documentMenu = nullptr;
+    BVRPanels *panels = nullptr;
     const BVRLanguageData *languageData = nullptr;
     QPoint scrollPoint;
     QToolButton *fullscreenToggleButton = nullptr;
@@ -206,9 +201,6 @@ private:
     bool fullscreenMode = false;
     bool invertedColors = false;
     bool textDocument = false;
-    QPropertyAnimation *toolFrameAnimation = nullptr;
-    QPropertyAnimation *documentMenuAnimation = nullptr;
-    bool ignoreNextPress = false;
     bool passwordPending = false;
     // The document opened at start is marked until its first page has been shown.
     bool startupGuarded = false;

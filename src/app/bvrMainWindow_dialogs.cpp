@@ -28,15 +28,6 @@ void bvrMainWindow::showNewsOnce(BVRSettings &settings)
     settings.setNewsShown();
 }
 
-void bvrMainWindow::resizeDialogs()
-{
-    const QList<QWidget *> dialogs = {aboutDialog, preferencesDialog, newsDialog};
-    for (QWidget *dialog : dialogs) {
-        if (dialog)
-            dialog->resize(size());
-    }
-}
-
 void bvrMainWindow::updatePreferences()
 {
     BVRSettings settings;

@@ -4,6 +4,7 @@
 #include "bvrMainWindow.h"
 
 #include "BVRAbstractDocument.h"
+#include "BVRAppLog.h"
 #include "BVRDeferredMessage.h"
 #include "BVRDocumentFactory.h"
 #include "BVRImageContainer.h"
@@ -18,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimerEvent>
 
 namespace {
@@ -44,6 +46,7 @@ void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastS
             updatePageSync();
         }
     } else if (lastSessionUsable && lastSession.file == unfinished) {
+        qCWarning(bvrAppLog) << "not reopening" << lastSession.file << "by itself: the last start ended while opening it";
         settings.forgetLastSession();
     } else if (lastSessionUsable) {
         startupGuarded = true;
@@ -96,8 +99,9 @@ void bvrMainWindow::onOpenButtonClicked()
     dialog->exec();
     const QString path = dialog->getSelectedFile();
     delete dialog;
-    // A null path: the browser was cancelled.
-    if (!path.isNull())
+    // A null path: the browser was cancelled. A window that closed meanwhile has
+    // saved its session and opens nothing more.
+    if (!path.isNull() && isVisible())
         openDocument(path);
 }
 
@@ -181,8 +185,14 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
             passwordTimerId = startTimer(kPasswordDelayMs);
             return;
         }
+        const QPointer<BVRAbstractDocument> asking = document;
+        const QString password = BVRPrompt::password(this, languageData->text(BVRTextId::EnterPassword));
+        // The prompt ran an event loop: an opening that took the window meanwhile
+        // has settled it, and this one ends here.
+        if (!asking || asking != document)
+            return;
         // Whatever the field holds is tried, also after Cancel.
-        document->setPassword(BVRPrompt::password(this, languageData->text(BVRTextId::EnterPassword)));
+        document->setPassword(password);
     }
 
     if (document->isValid() && document->getNumberOfPages() > 0) {
@@ -231,6 +241,9 @@ void bvrMainWindow::failOpen(int error)
     showInfoMessage(languageData->text(error == BVRAbstractDocument::EncryptedError
                                            ? BVRTextId::ErrorEncrypted
                                            : BVRTextId::ErrorOpen));
+    // The box ran an event loop: a document opened meanwhile stays as it is.
+    if (document)
+        return;
     if (viewMode != ViewModeNone)
         setViewMode(ViewModeNone);
     updateNavigationButtons();

@@ -8,6 +8,7 @@
 #include "BVRAbstractDocument.h"
 #include "BVRImageContainer.h"
 #include "BVRKineticScroller.h"
+#include "BVRModalLoop.h"
 #include "BVRSettings.h"
 #include "BVRStyleSheet.h"
 #include "BVRTextEdit.h"
@@ -113,6 +114,12 @@ void bvrMainWindow::stopKineticScrolling()
 
 bool bvrMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // While a prompt or a box waits for its answer, what lies behind it is not acted
+    // on: a command run inside its loop would change the window under the code that
+    // waits for the answer.
+    if (BVRModalLoop::blocks(watched, event))
+        return true;
+    const bool waiting = BVRModalLoop::activeDialog() != nullptr;
     switch (event->type()) {
     case QEvent::ApplicationActivate:
         resourceSet->acquire();
@@ -121,12 +128,13 @@ bool bvrMainWindow::eventFilter(QObject *watched, QEvent *event)
         resourceSet->release();
         break;
     case QEvent::MouseButtonPress:
-        handlePress(watched, static_cast<QMouseEvent *>(event));
+        if (!waiting)
+            handlePress(watched, static_cast<QMouseEvent *>(event));
         return false;
     case QEvent::KeyPress:
         // A key reaches the window first and then the focus widget and its parents,
         // each delivery seen here: acting on the window's alone acts once per press.
-        if (viewMode != ViewModeNone && watched->isWindowType())
+        if (viewMode != ViewModeNone && watched->isWindowType() && !waiting)
             handleKey(static_cast<QKeyEvent *>(event)->key());
         return false;
     default:

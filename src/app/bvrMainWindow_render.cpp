@@ -13,6 +13,7 @@
 #include "BVRTextEdit.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 void bvrMainWindow::gotoPage(int page, const QPoint &point)
@@ -89,7 +90,11 @@ void bvrMainWindow::showRenderResult()
         // Document text is shown as written, never interpreted as markup.
         textEdit->setPlainText(document->getText());
     } else {
-        imageContainer->setImage(document->getCurrentPage());
+        const QPixmap page = document->getCurrentPage();
+        imageContainer->setImage(page);
+        // A page the document could not draw says so in its place.
+        if (page.isNull())
+            imageContainer->setMessage(languageData->text(BVRTextId::PageNotShown));
         imageContainer->setScrollPoint(scrollPoint);
         imageContainer->setPreviewMode(false);
         imageContainer->clearPreview();
@@ -185,8 +190,11 @@ void bvrMainWindow::showPageSelectDialog()
     // render runs, and the document is not to be asked then.
     const QString prompt = languageData->text(BVRTextId::PageNumberLabel)
                                .arg(QStringLiteral("1-") + QString::number(pageCount));
+    const QPointer<BVRAbstractDocument> asked = document;
     const int n = BVRPrompt::number(this, prompt, currentPage < 1 ? 1 : currentPage);
-    if (n <= 0)
+    // The prompt ran an event loop: the page is one of the document it was asked
+    // for, if that is still open; the page count is read again below.
+    if (n <= 0 || !asked || asked != document)
         return;
     // A volume key behind the prompt may have started a render; the page asked
     // for still counts once that render is shown.

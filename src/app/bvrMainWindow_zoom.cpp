@@ -13,6 +13,7 @@
 #include "BVRTextEdit.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <cmath>
 #include <limits>
@@ -73,8 +74,11 @@ void bvrMainWindow::showZoomToDialog()
 {
     if (!document)
         return;
+    const QPointer<BVRAbstractDocument> asked = document;
     const int n = BVRPrompt::number(this, languageData->text(BVRTextId::ZoomToLabel), document->getZoom());
-    if (n <= 0)
+    // The prompt ran an event loop: the zoom is for the document it was asked for,
+    // if that is still the one shown as an image.
+    if (n <= 0 || !asked || asked != document || viewMode != ViewModeImage)
         return;
     finishRenderInFlight();
     document->setZoom(n);

@@ -1,5 +1,7 @@
 #include "BVRDirModel.h"
 
+#include "BVRDialogsLog.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -91,8 +93,10 @@ void BVRDirModel::refresh()
     folders += files;
     // Nothing listed: the folder cannot be read or is not a folder. ".." still
     // leads up.
-    if (folders.isEmpty())
+    if (folders.isEmpty()) {
+        qCWarning(bvrDialogsLog) << "folder" << dir.path() << "could not be listed";
         folders.append({ kUp, dir.path() + QLatin1String("/.."), true });
+    }
 
     // The rows are all new: views drop their current and selected rows rather than
     // keep indexes that point at other entries or past the end.

@@ -1,10 +1,11 @@
 #include "BVRInfoMessageBox.h"
 
 #include "BVRLanguage.h"
+#include "BVRModalLoop.h"
 #include "BVRStyleSheet.h"
+#include "BVRWindowCover.h"
 #include "ui_BVRInfoMessageBox.h"
 
-#include <QEventLoop>
 
 BVRInfoMessageBox::BVRInfoMessageBox(QWidget *parent, const QString &title, const QString &text)
     : QWidget(parent), ui(new Ui::BVRInfoMessageBox)
@@ -16,6 +17,7 @@ BVRInfoMessageBox::BVRInfoMessageBox(QWidget *parent, const QString &title, cons
     ui->msgLabel->setText(text);
     ui->cancelButton->hide();
     ui->cancelButton->setText(languageData->text(BVRTextId::Cancel));
+    BVRWindowCover::install(this);
 }
 
 BVRInfoMessageBox::~BVRInfoMessageBox()
@@ -25,10 +27,9 @@ BVRInfoMessageBox::~BVRInfoMessageBox()
 
 void BVRInfoMessageBox::exec()
 {
-    setVisible(true);
-    QEventLoop loop;
-    connect(ui->okButton, &QPushButton::clicked, &loop, &QEventLoop::quit);
-    connect(ui->cancelButton, &QPushButton::clicked, &loop, &QEventLoop::quit);
+    BVRModalLoop loop(this);
+    connect(ui->okButton, &QPushButton::clicked, &loop, &BVRModalLoop::quit);
+    connect(ui->cancelButton, &QPushButton::clicked, &loop, &BVRModalLoop::quit);
     loop.exec();
     close();
 }

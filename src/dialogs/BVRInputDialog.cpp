@@ -2,19 +2,22 @@
 
 #include "BVRInputPanel.h"
 #include "BVRLanguage.h"
+#include "BVRModalLoop.h"
 #include "BVRStyleSheet.h"
+#include "BVRWindowCover.h"
 #include "ui_BVRInputDialog.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 BVRInputDialog::BVRInputDialog(QWidget *parent)
-    : QWidget(parent), ui(new Ui::BVRInputDialog)
+    : QWidget(parent), ui(new Ui::BVRInputDialog), loop(new BVRModalLoop(this))
 {
     const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
     ui->setupUi(this);
     BVRStyleSheet::apply(this);
     ui->inputEdit->installEventFilter(this);
+    BVRWindowCover::install(this);
     ui->cancelButton->setText(languageData->text(BVRTextId::Cancel));
 }
 
@@ -55,13 +58,13 @@ void BVRInputDialog::setPasswordMode(bool password)
 
 void BVRInputDialog::exec()
 {
-    setVisible(true);
-    ui->inputEdit->setFocus(Qt::OtherFocusReason);
-    // A prefilled value (the current page, the zoom) is there to be replaced: typing
-    // a number must not append to it.
-    ui->inputEdit->selectAll();
-    running = true;
-    loop.exec();
+    loop->exec([this] {
+        ui->inputEdit->setFocus(Qt::OtherFocusReason);
+        // A prefilled value (the current page, the zoom) is there to be replaced:
+        // typing a number must not append to it.
+        ui->inputEdit->selectAll();
+        running = true;
+    });
     // Qt 5 sends no focus-out to a focused widget that is hidden, so the keyboard
     // is put away by taking the focus before the dialog hides.
     ui->inputEdit->clearFocus();
@@ -71,13 +74,13 @@ void BVRInputDialog::exec()
 void BVRInputDialog::on_okButton_clicked()
 {
     result = ResultOk;
-    loop.quit();
+    loop->quit();
 }
 
 void BVRInputDialog::on_cancelButton_clicked()
 {
     result = ResultCancel;
-    loop.quit();
+    loop->quit();
 }
 
 bool BVRInputDialog::eventFilter(QObject *watched, QEvent *event)

@@ -1,8 +1,9 @@
 #ifndef BVRINPUTDIALOG_H
 #define BVRINPUTDIALOG_H
 
-#include <QEventLoop>
 #include <QWidget>
+
+class BVRModalLoop;
 
 namespace Ui {
 class BVRInputDialog;
@@ -43,7 +44,7 @@ protected:
 private:
     Ui::BVRInputDialog *ui;
     int result = ResultCancel;
-    QEventLoop loop;
+    BVRModalLoop *loop;
     bool running = false;
 };
 

@@ -3,12 +3,12 @@
 
 #include "BVRLanguage.h"
 #include "BVRListModel.h"
+#include "BVRModalLoop.h"
 #include "BVRStyleSheet.h"
-
-#include <QEvent>
+#include "BVRWindowCover.h"
 
 BVRListSelector::BVRListSelector(QWidget *parent)
-    : QWidget(parent), ui(new Ui::BVRListSelector)
+    : QWidget(parent), ui(new Ui::BVRListSelector), loop(new BVRModalLoop(this))
 {
     ui->setupUi(this);
     BVRStyleSheet::apply(this);
@@ -18,8 +18,7 @@ BVRListSelector::BVRListSelector(QWidget *parent)
     ui->treeView->setRootIsDecorated(false);
     ui->cancelButton->setText(BVRLanguage::getInstance()->getLanguageData()->text(BVRTextId::Cancel));
     connect(ui->treeView, &QAbstractItemView::clicked, this, &BVRListSelector::onItemClicked);
-    if (parent)
-        parent->installEventFilter(this);
+    BVRWindowCover::install(this);
 }
 
 BVRListSelector::~BVRListSelector()
@@ -39,29 +38,20 @@ void BVRListSelector::setPrompt(const QString &prompt)
 
 void BVRListSelector::exec()
 {
-    setVisible(true);
-    loop.exec();
+    loop->exec();
     close();
 }
 
 void BVRListSelector::onItemClicked(const QModelIndex &index)
 {
     selectedIndex = index.row();
-    loop.quit();
+    loop->quit();
 }
 
 void BVRListSelector::on_cancelButton_clicked()
 {
     selectedIndex = -1;
-    loop.quit();
-}
-
-bool BVRListSelector::eventFilter(QObject *watched, QEvent *event)
-{
-    // The window turned: the open list covers it again at its new size.
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
-        resize(parentWidget()->size());
-    return QWidget::eventFilter(watched, event);
+    loop->quit();
 }
 
 void BVRListSelector::paintEvent(QPaintEvent *)

@@ -1,11 +1,11 @@
 #ifndef BVRLISTSELECTOR_H
 #define BVRLISTSELECTOR_H
 
-#include <QEventLoop>
 #include <QModelIndex>
 #include <QWidget>
 
 class BVRListModel;
+class BVRModalLoop;
 
 namespace Ui {
 class BVRListSelector;
@@ -30,7 +30,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void onItemClicked(const QModelIndex &index);
@@ -38,7 +37,7 @@ private slots:
 
 private:
     Ui::BVRListSelector *ui;
-    QEventLoop loop;
+    BVRModalLoop *loop;
     BVRListModel *model;
     int selectedIndex = -1;
 };

@@ -3,16 +3,15 @@
 #include "BVRDirModel.h"
 #include "BVRKineticScroller.h"
 #include "BVRLanguage.h"
+#include "BVRModalLoop.h"
 #include "BVRStyleSheet.h"
+#include "BVRWindowCover.h"
 #include "ui_BVROpenFileDialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QResizeEvent>
-#include <QStyle>
 
 BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
-    : QWidget(parent), ui(new Ui::BVROpenFileDialog)
+    : QWidget(parent), ui(new Ui::BVROpenFileDialog), loop(new BVRModalLoop(this))
 {
     const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
     // Before the form is built: the list's scroll bars take the sheet's rules only
@@ -34,6 +33,7 @@ BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
     ui->treeView->setModel(model);
     ui->pathLabel->setText(model->getAbsolutePath());
     ui->cancelButton->setText(languageData->text(BVRTextId::Cancel));
+    BVRWindowCover::install(this);
 }
 
 BVROpenFileDialog::~BVROpenFileDialog()
@@ -53,8 +53,7 @@ void BVROpenFileDialog::setNameFilters(const QStringList &filters)
 
 void BVROpenFileDialog::exec()
 {
-    setVisible(true);
-    loop.exec();
+    loop->exec();
     close();
 }
 
@@ -70,7 +69,7 @@ void BVROpenFileDialog::onItemClicked(const QModelIndex &index)
 
 void BVROpenFileDialog::onFileSelected()
 {
-    loop.quit();
+    loop->quit();
 }
 
 void BVROpenFileDialog::onDirChanged(const QString &dir)
@@ -83,26 +82,10 @@ void BVROpenFileDialog::onDirChanged(const QString &dir)
 
 void BVROpenFileDialog::on_cancelButton_clicked()
 {
-    loop.quit();
+    loop->quit();
 }
 
 void BVROpenFileDialog::paintEvent(QPaintEvent *)
 {
     BVRStyleSheet::paintBackground(this);
-}
-
-void BVROpenFileDialog::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // The list's wide side margins suit a landscape screen; on a portrait one they
-    // would leave names a few letters wide, so the style sheet narrows them there.
-    const bool portrait = event->size().height() > event->size().width();
-    if (ui->treeView->property("portrait").toBool() != portrait) {
-        ui->treeView->setProperty("portrait", portrait);
-        ui->treeView->style()->unpolish(ui->treeView);
-        ui->treeView->style()->polish(ui->treeView);
-        // The view places its viewport inside the new margins on a style change.
-        QEvent styleChange(QEvent::StyleChange);
-        QCoreApplication::sendEvent(ui->treeView, &styleChange);
-    }
 }

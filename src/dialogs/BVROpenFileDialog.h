@@ -1,11 +1,11 @@
 #ifndef BVROPENFILEDIALOG_H
 #define BVROPENFILEDIALOG_H
 
-#include <QEventLoop>
 #include <QModelIndex>
 #include <QWidget>
 
 class BVRDirModel;
+class BVRModalLoop;
 
 namespace Ui {
 class BVROpenFileDialog;
@@ -36,11 +36,10 @@ private slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Ui::BVROpenFileDialog *ui;
-    QEventLoop loop;
+    BVRModalLoop *loop;
     BVRDirModel *model;
 };
 

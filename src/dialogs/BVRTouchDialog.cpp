@@ -3,6 +3,7 @@
 
 #include "BVRLanguage.h"
 #include "BVRStyleSheet.h"
+#include "BVRWindowCover.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -17,6 +18,7 @@ BVRTouchDialog::BVRTouchDialog(QWidget *parent)
     closeButton->setObjectName(QStringLiteral("closeButton"));
     placeCloseButton();
     connect(closeButton, &QPushButton::clicked, this, &BVRTouchDialog::onCloseRequest);
+    BVRWindowCover::install(this);
 }
 
 BVRTouchDialog::~BVRTouchDialog()

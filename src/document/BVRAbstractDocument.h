@@ -75,6 +75,8 @@ public:
     // The shared minimum-zoom rule: fixed at the maximum when the page at 100 %
     // would not fit the budget, else 25 from a maximum of 260 up, else max / 10.
     static int minimumZoomFor(int maxZoom, bool exceedsBudgetAt100);
+    // Whether a turn by this angle swaps a page's width and height.
+    static bool isQuarterTurn(int angle) { return angle % 90 == 0 && angle % 180 != 0; }
 
 protected:
     QString processText(const QString &text) const;

@@ -1,5 +1,7 @@
 #include "BVRDjVuDocument.h"
 
+#include "BVRDocumentLog.h"
+
 #include <QImage>
 
 #include <libdjvu/ddjvuapi.h>
@@ -121,6 +123,10 @@ BVRDjVuDocument::BVRDjVuDocument(const QString &path, QObject *parent)
     if (error.code == 0 && failed)
         processMessages(context, false, &error);
     if (error.code != 0 || failed) {
+        // The user is told only that the file did not open; the library's reason
+        // is seen nowhere else.
+        qCWarning(bvrDocumentLog) << "DjVu file" << path << "did not open:"
+                                  << (error.message.isEmpty() ? QStringLiteral("decoding failed") : error.message);
         ddjvu_document_release(djvuDocument);
         ddjvu_context_release(context);
         ddjvu_format_release(format);
@@ -161,13 +167,17 @@ void BVRDjVuDocument::releasePage()
     }
 }
 
-bool BVRDjVuDocument::decodePage(int page)
+bool BVRDjVuDocument::decodePage(int page, QString *error)
 {
     djvuPage = ddjvu_page_create_by_pageno(djvuDocument, page - 1);
     if (!djvuPage)
         return false;
-    while (ddjvu_page_decoding_status(djvuPage) < DDJVU_JOB_OK)
-        processMessages(context, true, nullptr);
+    BVRDjVuError message;
+    while (ddjvu_page_decoding_status(djvuPage) < DDJVU_JOB_OK) {
+        processMessages(context, true, &message);
+        if (message.code != 0 && error->isEmpty())
+            *error = message.message;
+    }
     return true;
 }
 
@@ -182,8 +192,11 @@ bool BVRDjVuDocument::readText(int page, QString *text)
 
 bool BVRDjVuDocument::loadPage(int page, double *fitWidthAt100)
 {
-    if (!decodePage(page))
+    QString error;
+    if (!decodePage(page, &error)) {
+        qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "not drawn: the library gives no such page";
         return false;
+    }
     // The page may carry its own initial rotation; the user's turn comes on top of
     // it, and the size is read only once the combined rotation is set.
     const int initial = ddjvu_page_get_initial_rotation(djvuPage);
@@ -196,6 +209,9 @@ bool BVRDjVuDocument::loadPage(int page, double *fitWidthAt100)
     // size to derive limits from: the previous limits stay.
     if (ddjvu_page_decoding_status(djvuPage) != DDJVU_JOB_OK || w <= 0 || h <= 0
         || resolution <= 0) {
+        if (error.isEmpty())
+            error = QStringLiteral("size %1 x %2 at %3 dpi").arg(w).arg(h).arg(resolution);
+        qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "not drawn:" << error;
         releasePage();
         return false;
     }
@@ -206,19 +222,23 @@ bool BVRDjVuDocument::loadPage(int page, double *fitWidthAt100)
     return true;
 }
 
-QImage BVRDjVuDocument::drawPage(int, int zoom)
+QImage BVRDjVuDocument::drawPage(int page, int zoom)
 {
     const QSize size = scaledSize(pageWidth, pageHeight, dpi, zoom);
     QImage image;
     if (imageBytes(size) <= PageImageBudget)
         image = QImage(size, QImage::Format_RGB32);
-    if (!image.isNull()) {
+    if (image.isNull()) {
+        qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "not drawn: no image of" << size;
+    } else {
         // The format puts each pixel where Qt's 32-bit format has it, so the page
         // needs no conversion after this.
         ddjvu_rect_t rect = {0, 0, unsigned(size.width()), unsigned(size.height())};
         if (!ddjvu_page_render(djvuPage, RenderMode, &rect, &rect, format,
-                               unsigned(image.bytesPerLine()), reinterpret_cast<char *>(image.bits())))
+                               unsigned(image.bytesPerLine()), reinterpret_cast<char *>(image.bits()))) {
+            qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "did not render: shown white";
             image.fill(Qt::white);
+        }
     }
     releasePage();
     return image;

@@ -40,7 +40,9 @@ protected:
     bool readText(int page, QString *text) override;
 
 private:
-    bool decodePage(int page);
+    // False when the library gives no page; what it said of a failed decoding goes
+    // to error.
+    bool decodePage(int page, QString *error);
     void releasePage();
 
     ddjvu_context_s *context = nullptr;

@@ -1,5 +1,7 @@
 #include "BVRPopplerDocument.h"
 
+#include "BVRDocumentLog.h"
+
 #include <Catalog.h>
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 QMutex BVRPopplerDocument::mutex;
 int BVRPopplerDocument::documentCount = 0;
@@ -173,11 +176,16 @@ bool BVRPopplerDocument::loadPage(int page, double *fitWidthAt100)
 {
     // A damaged page tree may count a page that it cannot produce.
     Page *target = catalog->getPage(page);
-    if (!target)
+    if (!target) {
+        qCWarning(bvrDocumentLog) << "PDF page" << page << "of" << path << "not drawn: the library gives no such page";
         return false;
+    }
     currentPage = target;
     double width, height;
     cropSize(&width, &height);
+    // The width as shown: the page's own turn and the user's together.
+    if (isQuarterTurn(currentPage->getRotate() + getRotation()))
+        std::swap(width, height);
     *fitWidthAt100 = hasArea(width, height) ? width : 0;
     return true;
 }
@@ -208,7 +216,7 @@ void BVRPopplerDocument::giveUpShownBitmap()
     lease = std::make_shared<ImageLease>();
 }
 
-QImage BVRPopplerDocument::drawPage(int, int zoom)
+QImage BVRPopplerDocument::drawPage(int page, int zoom)
 {
     // The device keeps its bitmap from page to page, so a page of the same size
     // costs no new memory, and the page image is that bitmap's pixels: no copy,
@@ -218,13 +226,14 @@ QImage BVRPopplerDocument::drawPage(int, int zoom)
     currentPage->display(outputDevice, resolution, resolution, getRotation(), false, false, true);
 
     SplashBitmap *bitmap = outputDevice->getBitmap();
-    if (!bitmap)
+    const int width = bitmap ? bitmap->getWidth() : 0;
+    const int height = bitmap ? bitmap->getHeight() : 0;
+    const int rowSize = bitmap ? bitmap->getRowSize() : 0;
+    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * PageImageBytesPerPixel) {
+        qCWarning(bvrDocumentLog) << "PDF page" << page << "of" << path << "not drawn: the library made no image of"
+                                  << width << "x" << height << "pixels";
         return QImage();
-    const int width = bitmap->getWidth();
-    const int height = bitmap->getHeight();
-    const int rowSize = bitmap->getRowSize();
-    if (width <= 0 || height <= 0 || !bitmap->getDataPtr() || rowSize < qint64(width) * PageImageBytesPerPixel)
-        return QImage();
+    }
     {
         std::lock_guard<std::mutex> lock(lease->mutex);
         lease->held = true;

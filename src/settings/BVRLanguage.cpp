@@ -63,6 +63,7 @@ const TextConstants kEnglish = {
     /* 51 */ "Double tap on right or left side of the screen to go next or previous page",
     /* 52 */ "Double tap center of the screen to fit page to width",
     /* 53 */ "Continue to scroll page on the edge to go next or previous",
+    /* 54 */ "This page cannot be shown",
 };
 
 const TextConstants kRussian = {
@@ -120,6 +121,7 @@ const TextConstants kRussian = {
     /* 51 */ "Дважды коснитесь правого или левого края экрана, чтобы перейти на следующую или предыдущую страницу",
     /* 52 */ "Дважды коснитесь центра экрана, чтобы подогнать страницу по ширине",
     /* 53 */ "Продолжайте прокручивать страницу у края, чтобы перейти на следующую или предыдущую",
+    /* 54 */ "Эту страницу невозможно показать",
 };
 
 const TextConstants kHindi = {
@@ -177,6 +179,7 @@ const TextConstants kHindi = {
     /* 51 */ "अगले या पिछले पेज पर जाने के लिए स्क्रीन के दाएँ या बाएँ किनारे पर डबल टैप करें",
     /* 52 */ "पेज को चौड़ाई में फ़िट करने के लिए स्क्रीन के बीच में डबल टैप करें",
     /* 53 */ "अगले या पिछले पेज पर जाने के लिए किनारे पर पेज को स्क्रॉल करते रहें",
+    /* 54 */ "यह पेज दिखाया नहीं जा सकता",
 };
 
 const TextConstants kItalian = {
@@ -234,6 +237,7 @@ const TextConstants kItalian = {
     /* 51 */ "Tocca due volte il lato destro o sinistro dello schermo per passare alla pagina successiva o precedente",
     /* 52 */ "Tocca due volte il centro dello schermo per adattare la pagina alla larghezza",
     /* 53 */ "Continua a scorrere la pagina sul bordo per passare alla successiva o alla precedente",
+    /* 54 */ "Impossibile mostrare questa pagina",
 };
 
 const TextConstants kPortuguese = {
@@ -291,6 +295,7 @@ const TextConstants kPortuguese = {
     /* 51 */ "Toque duas vezes no lado direito ou esquerdo da tela para ir para a página seguinte ou anterior",
     /* 52 */ "Toque duas vezes no centro da tela para ajustar a página à largura",
     /* 53 */ "Continue rolando a página na borda para ir para a seguinte ou a anterior",
+    /* 54 */ "Não é possível mostrar esta página",
 };
 
 const TextConstants kSpanish = {
@@ -348,6 +353,7 @@ const TextConstants kSpanish = {
     /* 51 */ "Toque dos veces el lado derecho o izquierdo de la pantalla para ir a la página siguiente o anterior",
     /* 52 */ "Toque dos veces el centro de la pantalla para ajustar la página al ancho",
     /* 53 */ "Siga desplazando la página en el borde para ir a la siguiente o a la anterior",
+    /* 54 */ "No se puede mostrar esta página",
 };
 // clang-format on
 

@@ -56,10 +56,11 @@ enum class BVRTextId : int {
     TipDoubleTapSides = 51,
     TipDoubleTapCenter = 52,
     TipScrollOnEdge = 53,
+    PageNotShown = 54,
 };
 
 // A block holds one slot per id up to the highest one, so every id indexes inside it.
-constexpr int BVRTextIdCount = static_cast<int>(BVRTextId::TipScrollOnEdge) + 1;
-static_assert(BVRTextIdCount == 54, "a language block must hold a slot for every id");
+constexpr int BVRTextIdCount = static_cast<int>(BVRTextId::PageNotShown) + 1;
+static_assert(BVRTextIdCount == 55, "a language block must hold a slot for every id");
 
 #endif // BVRTEXTID_H

@@ -135,6 +135,7 @@ QPixmap BVRImageContainer::paintStartScreen(const QSize &screen)
 void BVRImageContainer::setImage(const QPixmap &page)
 {
     pageImage = page;
+    message.clear();
     scaledImage = QPixmap();
     scrollPoint = QPoint(0, 0);
     repaint();
@@ -143,9 +144,17 @@ void BVRImageContainer::setImage(const QPixmap &page)
 void BVRImageContainer::clearImage()
 {
     pageImage = QPixmap();
+    message.clear();
     scaledImage = QPixmap();
     if (!previewMode)
         repaint();
+}
+
+void BVRImageContainer::setMessage(const QString &text)
+{
+    message = text;
+    if (!previewMode)
+        update();
 }
 
 QPoint BVRImageContainer::getScrollPoint() const
@@ -277,6 +286,11 @@ void BVRImageContainer::paintEvent(QPaintEvent *event)
     }
     if (pageImage.isNull()) {
         painter.fillRect(area, backgroundColor);
+        if (!message.isEmpty()) {
+            painter.setPen(qGray(backgroundColor.rgb()) < 128 ? Qt::white : Qt::black);
+            painter.setFont(QFont(QStringLiteral("Courier New"), 19));
+            painter.drawText(rect().adjusted(w / 12, 0, -w / 12, 0), Qt::AlignCenter | Qt::TextWordWrap, message);
+        }
         return;
     }
 

@@ -34,6 +34,10 @@ public:
     void setImage(const QPixmap &page);
     void clearImage();
     bool hasImage() const { return !pageImage.isNull(); }
+    // A line shown in place of a page that could not be drawn; setImage and
+    // clearImage take it away.
+    void setMessage(const QString &text);
+    const QString &getMessage() const { return message; }
 
     QPoint getScrollPoint() const;
     void setScrollPoint(const QPoint &point);
@@ -105,6 +109,7 @@ private:
     BVRTouchScrolling::Axes overlayAxes() const;
 
     QPixmap pageImage;
+    QString message;
     // The page scaled to the view's width, the cheaper source of shrinking previews;
     // made at pinch start for the view's real width, dropped when either changes.
     QPixmap scaledImage;

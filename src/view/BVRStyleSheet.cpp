@@ -1,5 +1,7 @@
 #include "BVRStyleSheet.h"
 
+#include "BVRViewLog.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QStyle>
@@ -9,8 +11,11 @@
 QString BVRStyleSheet::load(const QString &name)
 {
     QFile file(QStringLiteral(":/styles/") + name + QStringLiteral(".qss"));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The widget keeps the default look, which nothing else would tell.
+        qCWarning(bvrViewLog) << "style sheet" << file.fileName() << "did not load:" << file.errorString();
         return QString();
+    }
     return QString::fromUtf8(file.readAll());
 }
 

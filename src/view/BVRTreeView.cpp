@@ -2,7 +2,10 @@
 
 #include "BVRKineticScroller.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 BVRTreeView::BVRTreeView(QWidget *parent)
     : QTreeView(parent)
@@ -19,6 +22,20 @@ BVRTreeView::~BVRTreeView()
     // Stopped while this view is whole; see the image view.
     scroller->stopScrolling();
     scroller->disconnect(this);
+}
+
+void BVRTreeView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    const bool portrait = event->size().height() > event->size().width();
+    if (property("portrait").toBool() != portrait) {
+        setProperty("portrait", portrait);
+        style()->unpolish(this);
+        style()->polish(this);
+        // The view places its viewport inside the new insets on a style change.
+        QEvent styleChange(QEvent::StyleChange);
+        QCoreApplication::sendEvent(this, &styleChange);
+    }
 }
 
 QPoint BVRTreeView::getScrollPosition() const

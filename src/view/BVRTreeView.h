@@ -10,6 +10,9 @@ class BVRKineticScroller;
 // The touch list of the file browser and the list selector: scrolled per pixel by its
 // own kinetic scroller, it highlights the touched row as the finger goes down and
 // sees only the replayed press and release of real taps, so it clicks only for taps.
+// Its property "portrait" tells whether it is higher than wide, for the style sheets
+// of its dialogs: wide side insets suit a landscape screen, on a portrait one they
+// would leave names a few letters wide.
 class BVRTreeView : public QTreeView, public IScrollable
 {
     Q_OBJECT
@@ -27,6 +30,9 @@ public:
     void installScrollFilter(QObject *filter) override;
     void removeScrollFilter(QObject *filter) override;
     QPoint mapFromGlobalPos(const QPoint &global) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void onMouseClick(QPoint pos);

@@ -111,6 +111,16 @@ private slots:
         tiffPage.width = 64;
         tiffPage.height = 48;
         QVERIFY(TiffFixture::write(path(QStringLiteral("scan.TiFf")), { tiffPage, tiffPage }));
+        // Page 2 is 16-bit CMYK, which libtiff cannot turn into colours.
+        TiffFixture::RawPage cmyk16;
+        cmyk16.width = cmyk16.height = 8;
+        cmyk16.samplesPerPixel = 4;
+        cmyk16.bitsPerSample = 16;
+        cmyk16.photometric = PHOTOMETRIC_SEPARATED;
+        cmyk16.data = QByteArray(8 * 8 * 8, '\x20');
+        QVERIFY(TiffFixture::writeRaw(path(QStringLiteral("cmyk16.tif")), cmyk16));
+        QCOMPARE(QProcess::execute(QStringLiteral("tiffcp"), { path(QStringLiteral("scan.TiFf")), path(QStringLiteral("cmyk16.tif")),
+                                                               path(QStringLiteral("refused.tif")) }), 0);
 
         PdfPage marked;
         marked.mediaBox = "0 0 200 300";
@@ -238,6 +248,45 @@ private slots:
         tap(&w, child<QWidget>(menu, qPrintable(button)));
         QTRY_VERIFY(idle(&w));
         QCOMPARE(markCorner(image), corner);
+    }
+
+    // A page the library refuses says so where the page would be, and the next page
+    // shown takes the words away.
+    void refusedPageSaysSo()
+    {
+        g_startupFile.clear();
+        bvrMainWindow w;
+        w.setGeometry(BVRScreen::geometry());
+        w.show();
+        QCOMPARE(open(&w, path(QStringLiteral("refused.tif"))), QString());
+        QCOMPARE(w.getPageCount(), 3);
+        auto *image = child<BVRImageContainer>(&w, "imageContainer");
+        QVERIFY(image->hasImage());
+        QVERIFY(image->getMessage().isEmpty());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("libtiff cannot draw")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TIFF page 3 .* cannot be decoded")));
+        auto *next = child<QPushButton>(&w, "nextButton");
+        tap(&w, next);
+        QTRY_VERIFY(idle(&w));
+        tap(&w, next);
+        QTRY_VERIFY(idle(&w));
+        QCOMPARE(w.getCurrentPage(), 3);
+        QVERIFY(!image->hasImage());
+        QCOMPARE(image->getMessage(), text(BVRTextId::PageNotShown));
+        // The words are drawn: the view is not a plain background.
+        const QImage shot = image->grab().toImage();
+        const QRect middle(0, shot.height() / 3, shot.width(), shot.height() / 3);
+        bool drawn = false;
+        for (int y = middle.top(); y <= middle.bottom() && !drawn; ++y)
+            for (int x = middle.left(); x <= middle.right() && !drawn; ++x)
+                drawn = shot.pixel(x, y) != image->getBackgroundColor().rgb();
+        QVERIFY(drawn);
+
+        tap(&w, child<QPushButton>(&w, "prevButton"));
+        QTRY_VERIFY(idle(&w));
+        QVERIFY(image->hasImage());
+        QVERIFY(image->getMessage().isEmpty());
     }
 
     void sameFileAgain()

@@ -355,9 +355,9 @@ private slots:
         QCOMPARE(w->getDocument()->getRotation(), 90);
     }
 
-    // A command that changes the document while a page renders (a volume key
-    // pressed behind the zoom prompt starts one) waits for that render to be
-    // shown: the document is not touched before, and the command still counts.
+    // A command that changes the document while a page renders (the zoom prompt
+    // can be up while one runs) waits for that render to be shown: the document is
+    // not touched before, and the command still counts.
     void commandsDuringRender_data()
     {
         QTest::addColumn<QString>("command");
@@ -378,9 +378,9 @@ private slots:
         {
             DelayedRelease release(world.stats.get());
             if (command == QLatin1String("zoomTo")) {
+                tapButton(w.get(), "nextButton");
+                QTRY_VERIFY(world.stats->rendering);
                 auto ran = whenOpen<BVRInputDialog>(w.get(), [&](BVRInputDialog *dialog) {
-                    QTest::keyClick(w->windowHandle(), Qt::Key_VolumeDown); // the next page starts rendering
-                    QTRY_VERIFY(world.stats->rendering);
                     child<QLineEdit>(dialog, "inputEdit")->setText(QStringLiteral("200"));
                     child<QPushButton>(dialog, "okButton")->click();
                 });

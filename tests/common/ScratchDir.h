@@ -16,6 +16,7 @@ public:
     QString newPath(const QString &suffix) { return dir.filePath(QStringLiteral("f%1%2").arg(++serial).arg(suffix)); }
 
     QString filePath(const QString &name) const { return dir.filePath(name); }
+    QString path() const { return dir.path(); }
 
     // Writes `bytes` to a new file and returns its path.
     QString write(const QByteArray &bytes, const QString &suffix)

@@ -176,6 +176,43 @@ inline bool write(const QString &path, const QVector<Page> &pages)
     return ok;
 }
 
+// One page given sample by sample: the tags as stated, the samples in `data`, rows
+// top to bottom as stored.
+struct RawPage {
+    uint32_t width = 1;
+    uint32_t height = 1;
+    uint16_t samplesPerPixel = 3;
+    uint16_t bitsPerSample = 8;
+    uint16_t photometric = PHOTOMETRIC_RGB;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    QVector<uint16_t> extraSamples;
+    QByteArray data;
+};
+
+inline bool writeRaw(const QString &path, const RawPage &p)
+{
+    TIFF *tif = TIFFOpen(path.toUtf8().constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, p.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, p.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, p.samplesPerPixel);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, p.bitsPerSample);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, p.sampleFormat);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, p.photometric);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.height);
+    if (!p.extraSamples.isEmpty())
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(p.extraSamples.size()), p.extraSamples.constData());
+    const bool ok = TIFFWriteEncodedStrip(tif, 0, const_cast<char *>(p.data.constData()), p.data.size()) >= 0
+        && TIFFWriteDirectory(tif);
+    TIFFClose(tif);
+    return ok;
+}
+
 } // namespace TiffFixture
 
 #endif // TIFFFIXTURE_H

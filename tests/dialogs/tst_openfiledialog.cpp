@@ -207,6 +207,39 @@ private slots:
         QVERIFY(find(treeOf(&dialog)->model(), QStringLiteral("Zeta")).isValid());
     }
 
+    // A path longer than the title row shows its end after "…", whole letters only,
+    // in portrait and landscape; the label keeps the whole path.
+    void longPathShowsItsEnd()
+    {
+        QTemporaryDir own;
+        const QString deep = own.path() + QStringLiteral("/a folder with a rather long name/and another one below it/Shelf");
+        QVERIFY(QDir().mkpath(deep));
+        BVROpenFileDialog dialog(window);
+        dialog.setPath(deep);
+        QLabel *label = labelOf(&dialog);
+        QCOMPARE(label->text(), deep);
+        dialog.show();
+        int shownInPortrait = 0;
+        for (const QSize &size : { QSize(480, 854), QSize(854, 480) }) {
+            dialog.resize(size);
+            QCoreApplication::processEvents();
+            const QString shown = label->property("shownText").toString();
+            const QString where = QStringLiteral("%1x%2: %3").arg(size.width()).arg(size.height()).arg(shown);
+            QVERIFY2(shown.startsWith(QChar(0x2026)), qPrintable(where));
+            QVERIFY2(deep.endsWith(shown.mid(1)), qPrintable(where));
+            QVERIFY2(shown.endsWith(QStringLiteral("/Shelf")), qPrintable(where));
+            QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(where));
+            const QWidget *cancel = dialog.findChild<QWidget *>(QStringLiteral("cancelButton"));
+            QVERIFY2(label->x() >= 0 && label->geometry().right() < cancel->x(), qPrintable(where));
+            // Most of the row is the path's: only Cancel and the margins are not.
+            QVERIFY2(label->width() > cancel->x() - 60, qPrintable(where));
+            if (size.width() < size.height())
+                shownInPortrait = shown.size();
+            else
+                QVERIFY2(shown.size() > shownInPortrait, qPrintable(where));
+        }
+    }
+
     // Moving through folders by taps, then Cancel: nothing chosen. On the way the
     // tapped row must not stay current in a folder that has fewer rows, and a folder
     // name with markup shows as written.

@@ -123,9 +123,16 @@ private slots:
         auto *close = child<QPushButton>(&dialog, "closeButton");
         QCOMPARE(close->text(), texts()[BVRTextId::Close]);
         QCOMPARE(close->geometry(), QRect(205, 8, 100, 48)); // placed for the form's size
-        dialog.resize(size);
+        // Shown, the dialog covers the window at the window's size.
+        const QSize windowSize = window->size();
+        window->resize(size);
         dialog.show();
+        window->resize(windowSize);
+        QCOMPARE(dialog.size(), windowSize);
+        window->resize(size);
+        QCOMPARE(dialog.size(), size);
         QCOMPARE(close->geometry(), QRect(expected, QSize(100, 48)));
+        window->resize(windowSize);
         QCOMPARE(child<QLabel>(&dialog, "titleLabel")->height(), 64);
 
         QSignalSpy closeRequested(&dialog, &BVRTouchDialog::closeRequested);
@@ -331,6 +338,40 @@ private slots:
         QVERIFY(*done);
         QCOMPARE(sizeAfterTurn, QSize(854, 480));
         QCOMPARE(selector.size(), QSize(854, 480)); // hidden again: the turn back is not followed
+    }
+
+    // Wide side insets on a landscape screen; on a portrait one narrow enough that a
+    // font family reads whole. They follow the window as it turns.
+    void listInsetsFollowTheScreen()
+    {
+        const QStringList families = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Condensed"),
+                                      QStringLiteral("DejaVu Sans Mono")};
+        const QList<QSize> sizes = {QSize(480, 854), QSize(854, 480), QSize(480, 854)};
+        BVRListSelector selector(window);
+        selector.setStringList(families);
+        selector.resize(window->size());
+        QList<int> insets;
+        QStringList cut;
+        auto done = whenOpen<BVRListSelector>(window, [&](BVRListSelector *shown) {
+            auto *tree = child<BVRTreeView>(shown, "treeView");
+            for (const QSize &size : sizes) {
+                window->resize(size);
+                QCoreApplication::processEvents(); // the view places its viewport when the loop turns
+                insets << tree->viewport()->x();
+                for (int row = 0; row < families.size(); ++row) {
+                    const int room = tree->visualRect(tree->model()->index(row, 0)).width();
+                    if (tree->fontMetrics().horizontalAdvance(families.at(row)) + 8 > room)
+                        cut << QStringLiteral("%1 in %2 px at %3x%4").arg(families.at(row)).arg(room)
+                                   .arg(size.width()).arg(size.height());
+                }
+            }
+            QTest::mouseClick(child<QPushButton>(shown, "cancelButton"), Qt::LeftButton);
+        });
+        selector.exec();
+        window->resize(480, 854);
+        QVERIFY(*done);
+        QCOMPARE(insets, (QList<int>{12, 150, 12}));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     void aboutRows()

@@ -513,9 +513,13 @@ void TestDjVuDocument::brokenPages()
     const int min = doc.getMinZoom();
     const int zoom = doc.getZoom();
 
+    // Each refusal reaches the log, naming the page and the file.
+    const QRegularExpression refused(QStringLiteral("^DjVu page %1 of \".*%2\" not drawn: .+")
+                                         .arg(page).arg(QRegularExpression::escape(name)));
     for (bool fit : {false, true}) {
         if (fit)
             doc.zoomToWidth(360);
+        QTest::ignoreMessage(QtWarningMsg, refused);
         doc.renderPage(page);
         QVERIFY(doc.getCurrentPage().isNull());
         QCOMPARE(doc.getMaxZoom(), max);

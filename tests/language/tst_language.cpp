@@ -61,7 +61,7 @@ void TestLanguage::everyIdHasText()
     const BVRLanguageData *data = BVRLanguage::blockAt(block);
     const BVRLanguageData *english = BVRLanguage::blockAt(BVRLanguage::English);
     QVERIFY(data);
-    QCOMPARE(int(std::size(data->texts)), 54);
+    QCOMPARE(int(std::size(data->texts)), 55);
 
     const QRegularExpression placeholder(QStringLiteral("%\\d"));
     const QList<int> kept = keptEnglishIds(block);

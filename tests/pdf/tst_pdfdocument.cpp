@@ -351,8 +351,8 @@ void TestPdfDocument::fitToWidth_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("zoom");
     QTest::newRow("A4 360") << boxPage("0 0 595 842") << 360 << 60;
-    // The unrotated crop width counts, also on a page turned by 90 degrees.
-    QTest::newRow("A4 rotate 90") << boxPage("0 0 595 842", QByteArray(), 90) << 360 << 60;
+    // The width as shown counts: a page that turns itself a quarter fits its height.
+    QTest::newRow("A4 rotate 90") << boxPage("0 0 595 842", QByteArray(), 90) << 360 << 42;
     QTest::newRow("crop box") << boxPage("0 0 595 842", "100 100 400 500") << 360 << 120;
     // Clamped to the page's limits.
     QTest::newRow("too narrow") << boxPage("0 0 595 842") << 10 << 25;

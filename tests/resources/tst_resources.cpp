@@ -15,6 +15,7 @@ private slots:
     void imageLoads();
     void styleSheetLoads_data();
     void styleSheetLoads();
+    void missingStyleSheetIsLogged();
 };
 
 void tst_Resources::imageLoads_data()
@@ -92,6 +93,13 @@ void tst_Resources::styleSheetLoads()
     const QString sheet = BVRStyleSheet::load(name);
     QVERIFY2(sheet.contains(QLatin1Char('{')), qPrintable(name));
     QCOMPARE(sheet.count(QLatin1Char('{')), sheet.count(QLatin1Char('}')));
+}
+
+// A widget whose sheet did not load keeps the default look; the log says which.
+void tst_Resources::missingStyleSheetIsLogged()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^style sheet \":/styles/BVRNoSuchWidget.qss\" did not load")));
+    QVERIFY(BVRStyleSheet::load(QStringLiteral("BVRNoSuchWidget")).isEmpty());
 }
 
 QTEST_MAIN(tst_Resources)

@@ -30,7 +30,7 @@ start() {
         fi
         sleep 0.1
     done
-    echo "FAIL: no window"; kill -9 $pid; exit 1
+    echo "FAIL: no window"; cat "$tmp/log"; kill -9 $pid; exit 1
 }
 
 # Sends the signal and expects an exit of the reader's own.

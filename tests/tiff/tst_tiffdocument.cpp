@@ -4,7 +4,13 @@
 #include "TiffFixture.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
+
+#include <iterator>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using TiffFixture::Page;
 
@@ -25,6 +31,54 @@ QImage render(BVRTIFFDocument &doc, int page)
 {
     doc.renderPage(page);
     return doc.getCurrentPage().toImage();
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+// A field of /proc/self/status in kB.
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Two 8 x 2048 grey pages with a 16-byte deflate strip each; the second claims 65535
+// samples a pixel.
+QByteArray hostileSampleCount()
+{
+    const auto u16 = [](QByteArray &b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto u32 = [&](QByteArray &b, quint32 v) { u16(b, quint16(v & 0xffff)); u16(b, quint16(v >> 16)); };
+    const auto directory = [&](QByteArray &b, quint16 samples, quint32 next) {
+        const quint16 entries[][4] = { { 256, 3, 1, 8 }, { 257, 3, 1, 2048 }, { 258, 3, 1, 8 }, { 259, 3, 1, 8 },
+                                       { 262, 3, 1, 1 }, { 273, 4, 1, 8 }, { 277, 3, 1, samples },
+                                       { 278, 3, 1, 2048 }, { 279, 4, 1, 16 } };
+        u16(b, quint16(std::size(entries)));
+        for (const auto &e : entries) {
+            u16(b, e[0]);
+            u16(b, e[1]);
+            u32(b, e[2]);
+            u32(b, e[3]);
+        }
+        u32(b, next);
+    };
+    QByteArray b("II*\0", 4);
+    u32(b, 24);
+    b.append(QByteArray(16, '\0'));
+    directory(b, 1, 24 + 2 + 9 * 12 + 4);
+    directory(b, 65535, 0);
+    return b;
 }
 
 } // namespace
@@ -136,8 +190,12 @@ private slots:
         QTest::newRow("1000x1000") << 1000 << 1000 << 447 << 25;
         QTest::newRow("2000x2000") << 2000 << 2000 << 206 << 20;
         QTest::newRow("2480x3508") << 2480 << 3508 << 119 << 11;
-        QTest::newRow("3000x4000") << 3000 << 4000 << 86 << 8;
-        QTest::newRow("4580x4580") << 4580 << 4580 << 0 << 0;
+        // Pages too large to keep whole beside their image are decoded in bands, which
+        // allows more.
+        QTest::newRow("3000x4000") << 3000 << 4000 << 88 << 8;
+        QTest::newRow("4580x4580") << 4580 << 4580 << 67 << 6;
+        // A 600-dpi US Letter scan.
+        QTest::newRow("5100x6600") << 5100 << 6600 << 52 << 5;
         QTest::newRow("100x100") << 100 << 100 << 4578 << 25;
     }
 
@@ -372,6 +430,183 @@ private slots:
         doc.renderPage(2);
         QVERIFY(doc.getCurrentPage().isNull());
         QVERIFY(!render(doc, 1).isNull());
+    }
+
+    // Every orientation tag shows the page upright, as ImageMagick's -auto-orient does;
+    // the 5 x 3 page has a colour of its own in every pixel.
+    void orientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o)
+            QTest::addRow("%d", o) << o;
+    }
+
+    void orientation()
+    {
+        QFETCH(int, orientation);
+        TiffFixture::RawPage p;
+        p.width = 5;
+        p.height = 3;
+        p.orientation = uint16_t(orientation);
+        for (uint32_t y = 0; y < p.height; ++y)
+            for (uint32_t x = 0; x < p.width; ++x)
+                p.data += bytes({int(50 * x), int(100 * y), int(7 + 20 * x + 60 * y)});
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        QVERIFY(TiffFixture::writeRaw(path, p));
+        const QString png = dir.newPath(QStringLiteral(".png"));
+        QCOMPARE(QProcess::execute(QStringLiteral("convert"), {path, QStringLiteral("-auto-orient"), png}), 0);
+        const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!expected.isNull());
+
+        BVRTIFFDocument doc(path, nullptr);
+        const QImage shown = render(doc, 1).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), expected.size());
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                QVERIFY2(shown.pixel(x, y) == expected.pixel(x, y), qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+
+        // Fit to width measures the page as shown.
+        doc.zoomToWidth(2 * expected.width());
+        QCOMPARE(render(doc, 1).size(), 2 * expected.size());
+    }
+
+    // Grey with alpha shows as the same page in RGBA: libtiff premultiplies the colour
+    // of unassociated RGBA itself, but not grey.
+    void greyWithAlpha_data()
+    {
+        QTest::addColumn<int>("extra");
+        QTest::newRow("unassociated") << int(EXTRASAMPLE_UNASSALPHA);
+        QTest::newRow("associated") << int(EXTRASAMPLE_ASSOCALPHA);
+    }
+
+    void greyWithAlpha()
+    {
+        QFETCH(int, extra);
+        TiffFixture::RawPage grey;
+        grey.width = grey.height = 16;
+        grey.samplesPerPixel = 2;
+        grey.photometric = PHOTOMETRIC_MINISBLACK;
+        grey.extraSamples = {uint16_t(extra)};
+        TiffFixture::RawPage rgba = grey;
+        rgba.samplesPerPixel = 4;
+        rgba.photometric = PHOTOMETRIC_RGB;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const int alpha = 17 * y;
+                const int value = extra == EXTRASAMPLE_ASSOCALPHA ? 17 * x * alpha / 255 : 17 * x;
+                grey.data += bytes({value, alpha});
+                rgba.data += bytes({value, value, value, alpha});
+            }
+        }
+        const QString greyPath = dir.newPath(QStringLiteral(".tif"));
+        const QString rgbaPath = dir.newPath(QStringLiteral(".tif"));
+        QVERIFY(TiffFixture::writeRaw(greyPath, grey));
+        QVERIFY(TiffFixture::writeRaw(rgbaPath, rgba));
+        BVRTIFFDocument greyDoc(greyPath, nullptr);
+        BVRTIFFDocument rgbaDoc(rgbaPath, nullptr);
+        const QImage fromGrey = render(greyDoc, 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage fromRgba = render(rgbaDoc, 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(fromGrey.size(), QSize(16, 16));
+        QCOMPARE(fromRgba.size(), QSize(16, 16));
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const QRgb a = fromGrey.pixel(x, y);
+                const QRgb b = fromRgba.pixel(x, y);
+                QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 1 && qAlpha(a) == qAlpha(b),
+                         qPrintable(QStringLiteral("at %1,%2: %3 against %4").arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16)));
+            }
+        }
+    }
+
+    // A page libtiff cannot turn into colours leaves no image and says why in the log.
+    void refusedPages_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("photometric");
+        QTest::addColumn<int>("format");
+        QTest::newRow("16-bit CMYK") << 4 << 16 << int(PHOTOMETRIC_SEPARATED) << int(SAMPLEFORMAT_UINT);
+        QTest::newRow("32-bit float RGB") << 3 << 32 << int(PHOTOMETRIC_RGB) << int(SAMPLEFORMAT_IEEEFP);
+    }
+
+    void refusedPages()
+    {
+        QFETCH(int, samples);
+        QFETCH(int, bits);
+        QFETCH(int, photometric);
+        QFETCH(int, format);
+        TiffFixture::RawPage p;
+        p.width = p.height = 4;
+        p.samplesPerPixel = uint16_t(samples);
+        p.bitsPerSample = uint16_t(bits);
+        p.photometric = uint16_t(photometric);
+        p.sampleFormat = uint16_t(format);
+        p.data = QByteArray(16 * samples * bits / 8, '\x40');
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        QVERIFY(TiffFixture::writeRaw(path, p));
+        BVRTIFFDocument doc(path, nullptr);
+        QVERIFY(doc.isValid());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("libtiff cannot draw")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TIFF page 1 .* cannot be decoded")));
+        QVERIFY(render(doc, 1).isNull());
+    }
+
+    // A page that claims more pixels than even 1 % of it would fit has no zoom at all.
+    void pageBeyondAnyZoom()
+    {
+        Page p;
+        p.kind = TiffFixture::BilevelPackBits;
+        const QString path = make({ p });
+        TIFF *t = TIFFOpen(path.toUtf8().constData(), "r+");
+        QVERIFY(t);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 400000u);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 400000u);
+        TIFFRewriteDirectory(t);
+        TIFFClose(t);
+        BVRTIFFDocument doc(path, nullptr);
+        QCOMPARE(doc.getMaxZoom(), 0);
+        QCOMPARE(doc.getMinZoom(), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not fit")));
+        QVERIFY(render(doc, 1).isNull());
+    }
+
+    // Page 2 of this file claims 65535 samples a pixel: libtiff would size its strip
+    // buffer from that and take a gigabyte. Drawing every page, in a child process,
+    // grows the process by no more than the page-image budget and a small margin.
+    void hostileSampleCountStaysInBudget()
+    {
+        const QString path = makeFile(hostileSampleCount());
+        int fds[2];
+        QVERIFY(pipe(fds) == 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            close(fds[0]);
+            // Forget the peak the test process reached before.
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+            clear.close();
+            const qint64 before = statusKb("VmRSS:");
+            {
+                BVRTIFFDocument doc(path, nullptr);
+                for (int page = 1; page <= doc.getNumberOfPages(); ++page)
+                    render(doc, page);
+            }
+            const qint64 grown = statusKb("VmHWM:") - before;
+            const ssize_t written = write(fds[1], &grown, sizeof grown);
+            _exit(written == sizeof grown ? 0 : 1);
+        }
+        close(fds[1]);
+        qint64 grownKb = -1;
+        const ssize_t got = read(fds[0], &grownKb, sizeof grownKb);
+        close(fds[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QCOMPARE(got, ssize_t(sizeof grownKb));
+        const qint64 limitKb = (BVRAbstractDocument::PageImageBudget + BVRTIFFDocument::LibraryAllocLimit) / 1024;
+        QVERIFY2(grownKb >= 0 && grownKb <= limitKb, qPrintable(QStringLiteral("grew by %1 kB").arg(grownKb)));
     }
 
     void missingFile()
