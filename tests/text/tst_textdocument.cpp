@@ -169,7 +169,7 @@ QByteArray iconv(const QByteArray &bytes, const QString &to, const QString &from
 
 } // namespace
 
-class TstTextDocument : public QObject
+class TestTextDocument : public QObject
 {
     Q_OBJECT
 
@@ -498,5 +498,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTextDocument)
+QTEST_MAIN(TestTextDocument)
 #include "tst_textdocument.moc"
