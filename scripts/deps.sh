@@ -10,8 +10,9 @@ build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-p
 # llvm-14: llvm-symbolizer, for names in sanitizer and fuzzer reports.
 test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev llvm-14 xvfb xauth xdotool"
 run_pkgs="libqt5gui5"
-# The benchmarks that run a real window (bench/startup, bench/view --look) and their rival.
-bench_pkgs="xvfb zathura zathura-pdf-poppler time python3 imagemagick strace"
+# The benchmarks (with the test list, whose tools make their inputs): the window under
+# Xvfb (bench/startup, bench/view --look), the rivals, and the timing.
+bench_pkgs="xvfb zathura zathura-pdf-poppler mupdf-tools time linux-perf python3 imagemagick strace"
 # fuzz/build-libs.sh: sources of the three libraries and what they build with
 fuzzlibs_pkgs="dpkg-dev autoconf automake libtool libfreetype-dev libfontconfig-dev libjpeg-dev libopenjp2-7-dev liblcms2-dev libpng-dev zlib1g-dev libzstd-dev liblzma-dev libwebp-dev libdeflate-dev libjbig-dev liblerc-dev"
 

@@ -1,5 +1,6 @@
 #include "BVRStartup.h"
 
+#include "BVRFileNameCodec.h"
 #include "BVRLanguage.h"
 #include "BVRProxyStyle.h"
 #include "BVRQuitSignals.h"
@@ -25,6 +26,9 @@ QString bvrStartupFileFromArguments(const QStringList &arguments)
 int bvrRunReader(int &argc, char **argv)
 {
     bvrSkipUnusedOpenGL();
+    // Before anything decodes a file name: the arguments, listings and sessions then
+    // keep names that are not valid UTF-8.
+    BVRFileNameCodec::installForLocale();
     QApplication app(argc, argv);
     // Caught from here on and acted on once the window is up, so that the session is
     // saved when the reader is ended by a signal.
@@ -56,7 +60,12 @@ int bvrRunReader(int &argc, char **argv)
     // cannot end it.
     if (window.isHidden())
         return 0;
-    QObject::connect(&quitSignals, &BVRQuitSignals::quitRequested, &window, &QWidget::close);
+    // The window closes first (its session is saved); then every event loop ends, a
+    // prompt's or a box's included, and none starts any more.
+    QObject::connect(&quitSignals, &BVRQuitSignals::quitRequested, &window, [&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
     quitSignals.listen();
     return app.exec();
 }

@@ -241,4 +241,7 @@ void bvrMainWindow::resizeEvent(QResizeEvent *)
     layoutTopBar();
     layoutBottomBar();
     layoutFullscreenButton();
+    // The spinner of a render in flight keeps covering the whole window.
+    if (animationLabel->isVisible())
+        animationLabel->setFixedSize(size());
 }

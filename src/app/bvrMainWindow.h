@@ -4,8 +4,10 @@
 #include "BVRSession.h"
 
 #include <QAtomicInt>
+#include <QList>
 #include <QMainWindow>
 #include <QPoint>
+#include <functional>
 
 class BVRAboutDialog;
 class BVRAbstractDocument;
@@ -39,9 +41,10 @@ class BVRMainWindow;
 //
 // A render is in flight from the start of the render thread until its result has
 // been handled; meanwhile the document is neither changed nor deleted. Page turns
-// are ignored during a render; anything that must change the document (opening
-// another one, closing the window, a command that arrives from behind a dialog)
-// first lets the render in flight finish and handles its result.
+// are ignored during a render; a command that must change the document (a zoom,
+// rotation, fit-to-width, preferences, opening another document, one that arrives
+// from behind a dialog) is kept and carried out once the result has been shown,
+// so the GUI thread never waits for a render. Only closing the window waits.
 //
 // The implementation is split by concern:
 //   bvrMainWindow.cpp            construction, layout, orientation
@@ -141,7 +144,12 @@ private:
     // bvrMainWindow_render.cpp
     void gotoPage(int page, const QPoint &scrollPoint);
     void updatePageSync();
+    // Waits for the render in flight and shows it; only for closing the window.
     void finishRenderInFlight();
+    // A command that changes the document is kept while a render is in flight
+    // (true) and carried out once that render's result has been shown.
+    bool deferWhileRendering(std::function<void()> command);
+    void runDeferredCommands();
     void showRenderResult();
     void freezeIntoPreview(QWidget *view);
     void updateNavigationButtons();
@@ -163,6 +171,7 @@ private:
 
     // bvrMainWindow_dialogs.cpp
     void showNewsOnce(BVRSettings &settings);
+    void applyDocumentPreferences();
     // bvrMainWindow_panels.cpp
     void handlePress(QObject *watched, QMouseEvent *event);
 
@@ -214,6 +223,8 @@ private:
     bool renderInFlight = false;
     int rendersStarted = 0;
     QAtomicInt rendersDone;
+    QList<std::function<void()>> deferredCommands;
+    bool runningDeferredCommands = false;
 };
 
 #endif // BVRMAINWINDOW_H

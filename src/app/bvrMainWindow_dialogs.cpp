@@ -58,15 +58,22 @@ void bvrMainWindow::updatePreferences()
 
     // The document changes wait for a render in flight (a page turn from behind the
     // dialog or the note) and all go into one render.
+    if (!deferWhileRendering([this]() { applyDocumentPreferences(); }))
+        applyDocumentPreferences();
+}
+
+// Colours, encoding and text mode as stored when this runs: preferences changed
+// twice during one render are applied once.
+void bvrMainWindow::applyDocumentPreferences()
+{
+    BVRSettings settings;
+    const bool wantText = settings.isWordWrap();
     const bool invert = settings.isInvertedColors() != invertedColors;
     if (!invert && !document)
         return;
     const ViewMode wantedMode = wantText ? ViewModeText : ViewModeImage;
     auto modeChanges = [&]() { return document && !textDocument && wantedMode != viewMode; };
     auto encodingChanges = [&]() { return document && document->getEncoding() != settings.getTextEncoding(); };
-    if (document && (invert || modeChanges() || encodingChanges()))
-        finishRenderInFlight();
-
     bool render = false;
     QPoint point;
     if (invert) {

@@ -109,6 +109,9 @@ void bvrMainWindow::openDocument(const QString &chosenPath)
 {
     if (chosenPath.isEmpty())
         return;
+    // The old document stays untouched until its render has been shown.
+    if (deferWhileRendering([this, chosenPath]() { openDocument(chosenPath); }))
+        return;
     const QString path = QFileInfo(chosenPath).absoluteFilePath();
     if (document && document->getDocumentPath() == path) {
         showInfoMessage(languageData->text(BVRTextId::FileAlreadyOpened));
@@ -126,7 +129,8 @@ void bvrMainWindow::openDocument(const QString &chosenPath)
 
 void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session, bool atStartup)
 {
-    finishRenderInFlight();
+    // Every caller comes here with no render in flight: the old document goes now.
+    Q_ASSERT(!renderInFlight);
     BVRSettings settings;
     saveSession();
 
@@ -259,7 +263,7 @@ void bvrMainWindow::timerEvent(QTimerEvent *event)
 {
     if (!passwordPending || event->timerId() != passwordTimerId)
         return;
-    if (BVRDeferredMessage::splashScreenShown())
+    if (BVRDeferredMessage::splashScreenShown() || renderInFlight)
         return; // the timer fires again
 
     QString file;

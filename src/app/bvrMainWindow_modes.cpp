@@ -78,8 +78,8 @@ void bvrMainWindow::setInvertedColors(bool inverted, bool rerender)
     }
     if (!document || !document->isValid())
         return;
-    if (rerender)
-        finishRenderInFlight();
+    if (rerender && deferWhileRendering([this, inverted]() { setInvertedColors(inverted, true); }))
+        return;
     document->setInvertedColors(inverted);
     if (rerender)
         gotoPage(currentPage, imageContainer->getScrollPoint());

@@ -64,10 +64,36 @@ void bvrMainWindow::updatePageAfterRender()
     if (!renderInFlight || rendersDone.loadAcquire() < rendersStarted)
         return;
     showRenderResult();
+    runDeferredCommands();
+}
+
+bool bvrMainWindow::deferWhileRendering(std::function<void()> command)
+{
+    if (!renderInFlight)
+        return false;
+    deferredCommands.append(std::move(command));
+    return true;
+}
+
+void bvrMainWindow::runDeferredCommands()
+{
+    // A command may wait in a nested loop (a message box) while another render
+    // ends: the outer call goes on with the rest, in order.
+    if (runningDeferredCommands)
+        return;
+    runningDeferredCommands = true;
+    // Each command that starts a render keeps the rest waiting for its result.
+    while (!renderInFlight && !deferredCommands.isEmpty()) {
+        const std::function<void()> command = deferredCommands.takeFirst();
+        command();
+    }
+    runningDeferredCommands = false;
 }
 
 void bvrMainWindow::finishRenderInFlight()
 {
+    // Only closing waits: commands given meanwhile are not carried out any more.
+    deferredCommands.clear();
     if (!renderInFlight)
         return;
     renderThread->wait();
@@ -198,7 +224,11 @@ void bvrMainWindow::showPageSelectDialog()
         return;
     // A volume key behind the prompt may have started a render; the page asked
     // for still counts once that render is shown.
-    finishRenderInFlight();
-    const int target = qMax(1, qMin(n, pageCount));
-    gotoPage(target, getPageChangeScrollPoint());
+    const auto go = [this, n, asked]() {
+        if (!asked || asked != document)
+            return;
+        gotoPage(qMax(1, qMin(n, pageCount)), getPageChangeScrollPoint());
+    };
+    if (!deferWhileRendering(go))
+        go();
 }

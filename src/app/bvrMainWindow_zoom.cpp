@@ -1,7 +1,7 @@
 // The main window: the zoom buttons and label, the finished pinch, the zoom-to
 // prompt, rotation and fit-to-width. The document holds every zoom to its
 // limits. A command that changes the document while a render is in flight (one
-// can come from behind a prompt) first lets that render finish and be shown.
+// can come from behind a prompt) is carried out once that render has been shown.
 
 #include "bvrMainWindow.h"
 
@@ -34,7 +34,8 @@ void bvrMainWindow::zoomByButton(bool in)
     if (!document)
         return;
     if (viewMode == ViewModeImage) {
-        finishRenderInFlight();
+        if (deferWhileRendering([this, in]() { zoomByButton(in); }))
+            return;
         if (in)
             document->zoomIn();
         else
@@ -55,7 +56,8 @@ void bvrMainWindow::onPinchZoomRequest(double zoomFactor, QPoint point)
     // dropped here.
     if (!document)
         return;
-    finishRenderInFlight();
+    if (deferWhileRendering([this, zoomFactor, point]() { onPinchZoomRequest(zoomFactor, point); }))
+        return;
     const int zoom = document->getZoom();
     const bool accepted = (zoom != document->getMaxZoom() || zoomFactor < 1.0)
         && std::fabs(zoomFactor - 1.0) > std::numeric_limits<double>::epsilon();
@@ -80,9 +82,14 @@ void bvrMainWindow::showZoomToDialog()
     // if that is still the one shown as an image.
     if (n <= 0 || !asked || asked != document || viewMode != ViewModeImage)
         return;
-    finishRenderInFlight();
-    document->setZoom(n);
-    gotoPage(currentPage, imageContainer->getScrollPoint());
+    const auto apply = [this, n, asked]() {
+        if (!asked || asked != document || viewMode != ViewModeImage)
+            return;
+        document->setZoom(n);
+        gotoPage(currentPage, imageContainer->getScrollPoint());
+    };
+    if (!deferWhileRendering(apply))
+        apply();
 }
 
 void bvrMainWindow::rotatePageLeft()
@@ -99,7 +106,8 @@ void bvrMainWindow::rotatePage(bool right)
 {
     if (!document)
         return;
-    finishRenderInFlight();
+    if (deferWhileRendering([this, right]() { rotatePage(right); }))
+        return;
     // A quarter turn; the direction on screen is the document's (a TIFF page
     // turns the other way), and fit-to-width stays on.
     if (right)
@@ -137,7 +145,8 @@ void bvrMainWindow::pageToWidth()
 {
     if (!document)
         return;
-    finishRenderInFlight();
+    if (deferWhileRendering([this]() { pageToWidth(); }))
+        return;
     document->zoomToWidth(fitWidth());
     updatePage();
 }

@@ -1,6 +1,7 @@
 #include "BVRDirModel.h"
 
 #include "BVRDialogsLog.h"
+#include "BVRFileNameCodec.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -65,7 +66,9 @@ QString BVRDirModel::getAbsolutePath() const
 
 bool BVRDirModel::matchesFilters(const QString &fileName) const
 {
-    return nameFilters.isEmpty() || filterPattern.match(fileName).hasMatch();
+    // Matched as shown: the expression matches nothing in a name that holds a byte
+    // kept from a name that is not UTF-8 (a lone surrogate).
+    return nameFilters.isEmpty() || filterPattern.match(BVRFileNameCodec::displayName(fileName)).hasMatch();
 }
 
 void BVRDirModel::refresh()
@@ -160,7 +163,7 @@ QVariant BVRDirModel::data(const QModelIndex &index, int role) const
     const BVRDirItem &item = items.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return item.name;
+        return BVRFileNameCodec::displayName(item.name);
     case Qt::DecorationRole:
         if (!item.isDir)
             return documentIcon;

@@ -1,6 +1,7 @@
 #include "BVROpenFileDialog.h"
 
 #include "BVRDirModel.h"
+#include "BVRFileNameCodec.h"
 #include "BVRKineticScroller.h"
 #include "BVRLanguage.h"
 #include "BVRModalLoop.h"
@@ -31,7 +32,7 @@ BVROpenFileDialog::BVROpenFileDialog(QWidget *parent)
     // measure each row of a large folder to size its scroll range.
     ui->treeView->setUniformRowHeights(true);
     ui->treeView->setModel(model);
-    ui->pathLabel->setText(model->getAbsolutePath());
+    ui->pathLabel->setText(BVRFileNameCodec::displayName(model->getAbsolutePath()));
     ui->cancelButton->setText(languageData->text(BVRTextId::Cancel));
     BVRWindowCover::install(this);
 }
@@ -74,7 +75,7 @@ void BVROpenFileDialog::onFileSelected()
 
 void BVROpenFileDialog::onDirChanged(const QString &dir)
 {
-    ui->pathLabel->setText(dir);
+    ui->pathLabel->setText(BVRFileNameCodec::displayName(dir));
     // A new folder starts at its top, even when the last one was flicked far down.
     ui->treeView->getKineticScroller()->stopScrolling();
     ui->treeView->scrollToTop();

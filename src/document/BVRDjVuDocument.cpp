@@ -2,6 +2,7 @@
 
 #include "BVRDocumentLog.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <libdjvu/ddjvuapi.h>
@@ -108,7 +109,8 @@ BVRDjVuDocument::BVRDjVuDocument(const QString &path, QObject *parent)
         return;
     }
     ddjvu_format_set_row_order(format, 1);
-    djvuDocument = ddjvu_document_create_by_filename_utf8(context, path.toUtf8().constData(), 1);
+    // The name's bytes as the file system holds them; they need not be UTF-8.
+    djvuDocument = ddjvu_document_create_by_filename(context, QFile::encodeName(path).constData(), 1);
     if (!djvuDocument) {
         ddjvu_format_release(format);
         ddjvu_context_release(context);

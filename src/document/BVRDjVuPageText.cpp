@@ -1,6 +1,7 @@
 #include "BVRDjVuPageText.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <libdjvu/ddjvuapi.h>
@@ -76,12 +77,13 @@ bool readZone(miniexp_t zone, miniexp_t *content)
 class TextSource
 {
 public:
-    explicit TextSource(const QString &path)
+    // fileName: the name's bytes as the file system holds them (QFile::encodeName).
+    explicit TextSource(const QByteArray &fileName)
     {
         context = ddjvu_context_create("bvrreader");
         if (!context)
             return;
-        document = ddjvu_document_create_by_filename_utf8(context, path.toUtf8().constData(), 0);
+        document = ddjvu_document_create_by_filename(context, fileName.constData(), 0);
         if (!document)
             return;
         while (!ddjvu_document_decoding_done(document))
@@ -124,7 +126,7 @@ private:
 };
 
 // Messages between the reader and the helper: the length in decimal, a line feed and
-// the bytes. The reader sends the document's path (UTF-8), then one page number per
+// the bytes. The reader sends the document's file name (its bytes on disk), then one page number per
 // request; the helper answers each with "+" and the page's text (UTF-8), or "-".
 bool waitFor(int fd, short events, QDeadlineTimer deadline)
 {
@@ -238,7 +240,7 @@ QString BVRDjVuPageText::extractText(miniexp_s *pageText)
 
 bool BVRDjVuPageText::readHere(const QString &path, int page, QString *text)
 {
-    return TextSource(path).read(page, text);
+    return TextSource(QFile::encodeName(path)).read(page, text);
 }
 
 int BVRDjVuPageText::serve()
@@ -247,7 +249,7 @@ int BVRDjVuPageText::serve()
     QByteArray message;
     if (!receiveMessage(STDIN_FILENO, &buffer, &message, QDeadlineTimer::Forever))
         return 1;
-    TextSource source(QString::fromUtf8(message));
+    TextSource source(message);
     while (receiveMessage(STDIN_FILENO, &buffer, &message, QDeadlineTimer::Forever)) {
         QString text;
         const QByteArray answer = source.read(message.toInt(), &text) ? '+' + text.toUtf8() : QByteArray("-");
@@ -291,7 +293,7 @@ bool BVRDjVuPageText::start(QDeadlineTimer deadline)
         stop();
         return false;
     }
-    return sendMessage(channel, path.toUtf8(), deadline);
+    return sendMessage(channel, QFile::encodeName(path), deadline);
 }
 
 void BVRDjVuPageText::stop()

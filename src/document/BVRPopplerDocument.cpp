@@ -135,7 +135,8 @@ bool BVRPopplerDocument::tryOpen(const QByteArray &password)
     std::optional<GooString> pass;
     if (!password.isEmpty())
         pass.emplace(password.constData(), password.size());
-    const QByteArray fileName = path.toUtf8();
+    // The name's bytes as the file system holds them; they need not be UTF-8.
+    const QByteArray fileName = QFile::encodeName(path);
     auto doc = new PDFDoc(std::make_unique<GooString>(fileName.constData(), fileName.size()),
                           pass, pass);
     if (!doc->isOk()) {

@@ -2,6 +2,7 @@
 
 #include "BVRDocumentLog.h"
 
+#include <QFile>
 #include <QPolygonF>
 
 #include <tiffio.h>
@@ -87,7 +88,8 @@ BVRTIFFDocument::BVRTIFFDocument(const QString &path, QObject *parent)
     if (!options)
         return;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, LibraryAllocLimit);
-    tiff = TIFFOpenExt(path.toUtf8().constData(), "r", options);
+    // The name's bytes as the file system holds them; they need not be UTF-8.
+    tiff = TIFFOpenExt(QFile::encodeName(path).constData(), "r", options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return;

@@ -16,7 +16,8 @@ QString BVRStartupGuard::takeUnfinished()
     QFile mark(markPath());
     if (!mark.open(QIODevice::ReadOnly))
         return QString();
-    const QString path = QString::fromUtf8(mark.readAll());
+    // The name's bytes, as it is held on disk: it need not be UTF-8.
+    const QString path = QFile::decodeName(mark.readAll());
     mark.close();
     mark.remove();
     return path;
@@ -27,7 +28,7 @@ void BVRStartupGuard::begin(const QString &path)
     QDir().mkpath(QFileInfo(markPath()).absolutePath());
     QFile mark(markPath());
     if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        mark.write(path.toUtf8());
+        mark.write(QFile::encodeName(path));
         // Written through before the library gets the file: a crash may follow.
         mark.flush();
     }

@@ -91,8 +91,8 @@ inline bool idle(bvrMainWindow *w)
     return !w->isRenderInFlight() && !spinner(w)->isVisible() && !spinner(w)->isRunning();
 }
 
-// Releases the blocked render from another thread after a while, so that a
-// command that waits for the render in the GUI thread can go on.
+// Releases the blocked render from another thread after a while, as a render
+// that takes its time would end.
 struct DelayedRelease
 {
     explicit DelayedRelease(FakeStats *stats)

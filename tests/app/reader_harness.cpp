@@ -5,19 +5,87 @@
 //   for the window arrives meanwhile, as from the window system or a signal.
 // Every other file opens as in the reader. With BVR_CLOSE_WHEN_RUNNING in the
 // environment the window is closed as soon as the event loop runs, so that a start
-// that comes up shows as a normal exit.
+// that comes up shows as a normal exit. With BVR_TERM the process sends itself SIGTERM
+// once the event loop runs, at the moment the value names:
+// - "due": at once, then it holds the GUI thread a while, so that a message box held
+//   back during start-up is due in the same pass of the event loop as the signal;
+// - "open-after": at once, with a tap on the open button that arrives as the window
+//   hides, queued before the request to quit that the closing makes;
+// - "browser": once the open button has brought up the file browser.
 
 #include "BVRStartup.h"
 #include "FakeDocument.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
+
+QWidget *mainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("bvrMainWindow") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+void tapOpenButton(QWidget *window)
+{
+    window->findChild<QAbstractButton *>(QStringLiteral("openButton"))->click();
+}
+
+// Queues a tap on the open button when the window hides.
+class TapWhenHidden : public QObject
+{
+public:
+    explicit TapWhenHidden(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            auto *window = static_cast<QWidget *>(watched);
+            QMetaObject::invokeMethod(window, [window] { tapOpenButton(window); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+void installTermination()
+{
+    const QByteArray when = qgetenv("BVR_TERM");
+    if (when.isEmpty())
+        return;
+    auto *poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [poll, when] {
+        if (QThread::currentThread()->loopLevel() == 0 || !mainWindow())
+            return;
+        if (when == "browser") {
+            // One tap, from the event loop, not from inside this timer.
+            if (!poll->property("tapped").toBool()) {
+                poll->setProperty("tapped", true);
+                QTimer::singleShot(0, [] { tapOpenButton(mainWindow()); });
+                return;
+            }
+            auto *browser = mainWindow()->findChild<QWidget *>(QStringLiteral("BVROpenFileDialog"));
+            if (!browser || !browser->isVisible())
+                return;
+        } else if (when == "open-after") {
+            new TapWhenHidden(mainWindow());
+        }
+        poll->stop();
+        ::kill(::getpid(), SIGTERM);
+        if (when == "due")
+            QThread::msleep(150);
+    });
+    poll->start(5);
+}
 
 void installTestDocuments()
 {
@@ -35,6 +103,7 @@ void installTestDocuments()
         return new FakeDocument(path, parent, config);
     });
 
+    installTermination();
     if (!qEnvironmentVariableIsSet("BVR_CLOSE_WHEN_RUNNING"))
         return;
     auto *poll = new QTimer(QCoreApplication::instance());

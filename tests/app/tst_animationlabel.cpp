@@ -137,11 +137,19 @@ private slots:
         QCOMPARE(renderOf(&label), empty);
     }
 
+    // A label deleted while it runs leaves no timer behind: no tick reaches freed memory
+    // (the sanitizer pass sees such a tick, and frames that were not freed).
     void destroyedWhileRunning()
     {
         auto *label = new BVRAnimationLabel;
+        label->resize(100, 100);
+        label->show();
         label->start();
-        delete label; // kills its timer and frees the frames (checked under ASan)
+        QVERIFY(!timerIds(label).isEmpty());
+        QObject *gone = label;
+        delete label;
+        QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(gone).isEmpty());
+        QTest::qWait(3 * BVRAnimationLabel::FramePeriodMs);
     }
 };
 

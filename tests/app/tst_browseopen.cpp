@@ -1,4 +1,5 @@
 #include "BVRAbstractDocument.h"
+#include "BVRFileNameCodec.h"
 #include "BVRImageContainer.h"
 #include "BVRInfoMessageBox.h"
 #include "BVRLanguage.h"
@@ -7,6 +8,7 @@
 #include "BVRSettings.h"
 #include "BVRStartup.h"
 #include "BVRTreeView.h"
+#include "OddNames.h"
 #include "PdfFixture.h"
 #include "SettingsTestHome.h"
 #include "ShellTestHelpers.h"
@@ -44,7 +46,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { BVRScreen::setOverrideSize(QSize(480, 854)); }
+    void initTestCase()
+    {
+        BVRFileNameCodec::installForLocale();
+        BVRScreen::setOverrideSize(QSize(480, 854));
+    }
     void cleanupTestCase() { BVRScreen::setOverrideSize(QSize()); }
 
     void openBrowseAgainCancel()
@@ -135,6 +141,67 @@ private slots:
         QCOMPARE(w.getCurrentPage(), 3);
         QCOMPARE(BVRSettings().getLastOpenDir(), shelf);
         QVERIFY(w.findChildren<BVROpenFileDialog *>().isEmpty());
+    }
+
+    // Names from an old archive: a Latin-1 folder holding documents whose names are not
+    // UTF-8 either. Both are listed (shown with U+FFFD), the document opens from a tap,
+    // and the window started again reopens it where it was left.
+    void browseToNamesNotUtf8_data() { OddNames::addRows(); }
+    void browseToNamesNotUtf8()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        SettingsTestHome home;
+        const QByteArray folder = QFile::encodeName(home.path()) + "/Archiv \xe9";
+        QVERIFY(RawNames::makeFolder(folder));
+        const QString error = OddNames::makeDocument(folder, name);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString folderShown = QStringLiteral("Archiv ") + QChar(QChar::ReplacementCharacter);
+
+        g_startupFile.clear();
+        QString pathShown;
+        {
+            bvrMainWindow w;
+            w.setGeometry(BVRScreen::geometry());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QStringList tapped;
+            QStringList listedWhereMissing;
+            auto browsed = whenOpen<BVROpenFileDialog>(&w, [&](BVROpenFileDialog *dialog) {
+                for (const QString &row : { folderShown, shown }) {
+                    if (row == shown)
+                        pathShown = child<QLabel>(dialog, "pathLabel")->text();
+                    if (!tap(dialog, row)) {
+                        // Not listed: leave, so that the case fails rather than waits.
+                        const QAbstractItemModel *model = child<BVRTreeView>(dialog, "treeView")->model();
+                        for (int r = 0; r < model->rowCount(); ++r)
+                            listedWhereMissing << model->index(r, 0).data().toString();
+                        QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+                        return;
+                    }
+                    tapped << row;
+                }
+            });
+            clickOpen(&w);
+            QVERIFY(*browsed);
+            QVERIFY2(tapped == (QStringList{ folderShown, shown }),
+                     qPrintable(QStringLiteral("listed: ") + listedWhereMissing.join(QStringLiteral(" | "))));
+            QCOMPARE(pathShown, home.path() + QLatin1Char('/') + folderShown);
+            QVERIFY(w.getDocument());
+            QCOMPARE(QFile::encodeName(w.getDocument()->getDocumentPath()), folder + '/' + name);
+            QCOMPARE(child<QLabel>(&w, "pageLabel")->text(), QStringLiteral("1/2"));
+            QCOMPARE(QFile::encodeName(BVRSettings().getLastOpenDir()), folder);
+
+            QTest::mouseClick(child<QPushButton>(&w, "nextButton"), Qt::LeftButton);
+            QTRY_VERIFY(!w.isRenderInFlight());
+            QCOMPARE(child<QLabel>(&w, "pageLabel")->text(), QStringLiteral("2/2"));
+            QVERIFY(w.close());
+        }
+
+        bvrMainWindow again;
+        QVERIFY(again.getDocument());
+        QCOMPARE(QFile::encodeName(again.getDocument()->getDocumentPath()), folder + '/' + name);
+        QCOMPARE(again.getCurrentPage(), 2);
     }
 };
 

@@ -420,8 +420,8 @@ private slots:
                     message = child<QLabel>(box, "msgLabel")->text();
                     child<QPushButton>(box, "okButton")->click();
                 });
-                w->openDocument(doc);
-                QVERIFY(*ran);
+                w->openDocument(doc); // told once the page on its way is shown
+                QTRY_VERIFY(*ran);
                 QCOMPARE(message, text(BVRTextId::FileAlreadyOpened));
             } else if (command == QLatin1String("openOther")) {
                 w->openDocument(other);

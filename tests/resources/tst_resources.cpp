@@ -1,12 +1,14 @@
 #include "BVRStyleSheet.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QSize>
 #include <QtTest>
 
 // Every built-in image the windows and dialogs load by resource path must be there and
 // decode; where a widget relies on an image's exact size, the size is checked too.
-class tst_Resources : public QObject
+class TestResources : public QObject
 {
     Q_OBJECT
 
@@ -18,7 +20,7 @@ private slots:
     void missingStyleSheetIsLogged();
 };
 
-void tst_Resources::imageLoads_data()
+void TestResources::imageLoads_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size"); // invalid: any size will do
@@ -61,7 +63,7 @@ void tst_Resources::imageLoads_data()
     }
 }
 
-void tst_Resources::imageLoads()
+void TestResources::imageLoads()
 {
     QFETCH(QString, name);
     QFETCH(QSize, size);
@@ -72,22 +74,22 @@ void tst_Resources::imageLoads()
         QCOMPARE(pixmap.size(), size);
 }
 
-// A widget whose sheet is missing would silently lose its look: every sheet the
-// widgets ask for, by class name or by its own name, must be there.
-void tst_Resources::styleSheetLoads_data()
+// A widget whose sheet is missing or broken would silently lose its look: every sheet
+// built in must load and be whole.
+void TestResources::styleSheetLoads_data()
 {
     QTest::addColumn<QString>("name");
-    const char *const names[] = {
-        "bvrMainWindow", "BVRAboutDialog", "BVRAnimationLabel", "BVRDocumentMenu",
-        "BVRInfoMessageBox", "BVRInputDialog", "BVRListSelector", "BVRNewsDialog",
-        "BVROpenFileDialog", "BVROverlayBars", "BVRPreferences", "BVRToolFrame",
-        "BVRTouchDialog", "textview-inverted", "textview-normal",
-    };
-    for (const char *name : names)
-        QTest::newRow(name) << QString::fromLatin1(name);
+    QDirIterator sheets(QStringLiteral(":/styles"), {QStringLiteral("*.qss")}, QDir::Files);
+    int count = 0;
+    while (sheets.hasNext()) {
+        const QString name = QFileInfo(sheets.next()).completeBaseName();
+        QTest::newRow(qPrintable(name)) << name;
+        ++count;
+    }
+    QVERIFY(count > 0);
 }
 
-void tst_Resources::styleSheetLoads()
+void TestResources::styleSheetLoads()
 {
     QFETCH(QString, name);
     const QString sheet = BVRStyleSheet::load(name);
@@ -96,11 +98,11 @@ void tst_Resources::styleSheetLoads()
 }
 
 // A widget whose sheet did not load keeps the default look; the log says which.
-void tst_Resources::missingStyleSheetIsLogged()
+void TestResources::missingStyleSheetIsLogged()
 {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^style sheet \":/styles/BVRNoSuchWidget.qss\" did not load")));
     QVERIFY(BVRStyleSheet::load(QStringLiteral("BVRNoSuchWidget")).isEmpty());
 }
 
-QTEST_MAIN(tst_Resources)
+QTEST_MAIN(TestResources)
 #include "tst_resources.moc"

@@ -1,4 +1,6 @@
+#include "BVRFileNameCodec.h"
 #include "BVRSettings.h"
+#include "RawNames.h"
 #include "SettingsTestHome.h"
 
 #include <QDateTime>
@@ -14,6 +16,7 @@ class TestSessions : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { BVRFileNameCodec::installForLocale(); }
     void groupNames_data();
     void groupNames();
     void roundTrip_data();
@@ -27,6 +30,7 @@ private slots:
     void cleanUp_data();
     void cleanUp();
     void cleanUpClockStartsOnNewFile();
+    void namesNotUtf8KeepTheirOwnSessions();
     void manySessionsSurviveStartAndSave();
     void startReadsFollowTheFile_data();
     void startReadsFollowTheFile();
@@ -255,6 +259,38 @@ QVariantMap allValues(const QString &path)
 // does (settings objects one after another and nested, reading the preferences, the
 // last session and other sessions) without a byte changing; a save then changes
 // only its own group and the last-session marker.
+// Names that differ only in bytes that are not valid UTF-8 (or in how such bytes would
+// be shown) keep a session each, through the file and a clean-up, and each stored
+// path leads back to its own file.
+void TestSessions::namesNotUtf8KeepTheirOwnSessions()
+{
+    SettingsTestHome home;
+    // UTF-8 "café", the UTF-8 of U+FFFD, which is what the Latin-1 name reads as where
+    // its byte is not kept, a Latin-1 byte before letters that read as hex digits in an
+    // escape, and Latin-1 "café".
+    const QList<QByteArray> names = { "caf\xc3\xa9.pdf", "caf\xef\xbf\xbd.pdf", "\xe9" "bad.pdf", "caf\xe9.pdf" };
+    const QByteArray folder = QFile::encodeName(home.path()) + '/';
+    QStringList paths;
+    for (int i = 0; i < names.size(); ++i) {
+        QVERIFY(RawNames::writeFile(folder + names.at(i), "%PDF"));
+        paths << QFile::decodeName(folder + names.at(i));
+        BVRSession session(paths.last(), i + 1, 100, 100, false, QPoint(), QSize(360, 480), 0);
+        BVRSettings().saveSession(&session);
+    }
+    home.write({ { "Global/last-config-clean", QDateTime::currentDateTime().addDays(-30) } });
+
+    BVRSettings settings;
+    QCOMPARE(home.groups().size(), 1 + names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const BVRSession stored = settings.getSessionForFile(paths.at(i));
+        QCOMPARE(stored.file, paths.at(i));
+        QCOMPARE(stored.page, i + 1);
+    }
+    const BVRSession last = settings.getLastSession();
+    QCOMPARE(last.page, names.size());
+    QCOMPARE(QFile::encodeName(last.file), folder + names.last());
+}
+
 void TestSessions::manySessionsSurviveStartAndSave()
 {
     SettingsTestHome home;

@@ -169,7 +169,7 @@ QByteArray iconv(const QByteArray &utf8, const QString &to)
 
 } // namespace
 
-class TstTextDocument : public QObject
+class TestTextDocument : public QObject
 {
     Q_OBJECT
 
@@ -429,5 +429,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTextDocument)
+QTEST_MAIN(TestTextDocument)
 #include "tst_textdocument.moc"

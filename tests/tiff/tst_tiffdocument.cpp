@@ -83,7 +83,7 @@ QByteArray hostileSampleCount()
 
 } // namespace
 
-class TstTIFFDocument : public QObject
+class TestTIFFDocument : public QObject
 {
     Q_OBJECT
 
@@ -621,5 +621,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTIFFDocument)
+QTEST_MAIN(TestTIFFDocument)
 #include "tst_tiffdocument.moc"
