@@ -14,6 +14,7 @@
 #include "BVRRenderThread.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
+#include "BVRStartupOpening.h"
 #include "BVRStyleSheet.h"
 #include "BVRTextEdit.h"
 #include "BVRToolFrame.h"
@@ -35,6 +36,8 @@ bvrMainWindow::bvrMainWindow(QWidget *parent)
     BVRStyleSheet::apply(this);
     languageData = BVRLanguage::getInstance()->getLanguageData();
     messages = new BVRDeferredMessage(this);
+    startupOpening = new BVRStartupOpening(this);
+    connect(startupOpening, &BVRStartupOpening::passwordDue, this, &bvrMainWindow::askStartupPassword);
 
     imageContainer = new BVRImageContainer(this);
     imageContainer->setObjectName(QStringLiteral("imageContainer"));

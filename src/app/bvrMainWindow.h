@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <functional>
 
 class BVRAboutDialog;
@@ -20,6 +21,7 @@ class BVRPanels;
 class BVRPreferences;
 class BVRRenderThread;
 class BVRSettings;
+class BVRStartupOpening;
 class BVRTextEdit;
 class QLabel;
 class QMouseEvent;
@@ -107,12 +109,11 @@ private slots:
     void updateZoomButtons();
     void showAboutDialog();
     void showPreferencesDialog();
-    void closeAboutDialog();
-    void closeNewsDialog();
+    // The password of the document opened at start-up, asked once the window shows.
+    void askStartupPassword();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -138,8 +139,6 @@ private:
     void saveSession();
     void showInfoMessage(const QString &text);
     void resizeToSession(const BVRSession &session);
-    // The start-up document's first page is shown, or will not be: its mark goes.
-    void endStartupGuard();
 
     // bvrMainWindow_render.cpp
     void gotoPage(int page, const QPoint &scrollPoint);
@@ -200,22 +199,20 @@ private:
     const BVRLanguageData *languageData = nullptr;
     QPoint scrollPoint;
     QToolButton *fullscreenToggleButton = nullptr;
-    BVRAboutDialog *aboutDialog = nullptr;
-    BVRPreferences *preferencesDialog = nullptr;
-    BVRNewsDialog *newsDialog = nullptr;
+    QPointer<BVRAboutDialog> aboutDialog;
+    QPointer<BVRPreferences> preferencesDialog;
+    QPointer<BVRNewsDialog> newsDialog;
     int currentPage = 0;
     int pageCount = 0;
     int savedZoom = 100;
-    int passwordTimerId = -1;
     bool fullscreenMode = false;
     bool invertedColors = false;
     bool textDocument = false;
-    bool passwordPending = false;
-    // The document opened at start is marked until its first page has been shown.
-    bool startupGuarded = false;
 
     // Messages met while the window is being built wait until it can be seen.
     BVRDeferredMessage *messages = nullptr;
+    // The opening at start-up until its first page shows: crash guard and password.
+    BVRStartupOpening *startupOpening = nullptr;
 
     // The render bookkeeping: renders started by the GUI thread and renderDone
     // signals emitted by the render thread, so that a late or stray signal is

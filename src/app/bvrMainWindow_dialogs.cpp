@@ -16,14 +16,32 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace {
+
+// Lays a touch dialog over the window. Close closes it, and a closed dialog deletes
+// itself once the signal that asked for it has returned.
+void showOverWindow(BVRTouchDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &BVRTouchDialog::closeRequested, dialog, &QWidget::close);
+    dialog->show();
+}
+
+// One of each at a time; one that was closed is on its way out.
+bool isOpen(QWidget *dialog)
+{
+    return dialog && !dialog->isHidden();
+}
+
+} // namespace
+
 void bvrMainWindow::showNewsOnce(BVRSettings &settings)
 {
     if (settings.isNewsShown())
         return;
     newsDialog = new BVRNewsDialog(this);
-    connect(newsDialog, &BVRTouchDialog::closeRequested, this, &bvrMainWindow::closeNewsDialog);
     newsDialog->resize(BVRScreen::size());
-    newsDialog->show();
+    showOverWindow(newsDialog);
     // Counted as shown once it is up, whether or not it is ever closed.
     settings.setNewsShown();
 }
@@ -104,45 +122,18 @@ void bvrMainWindow::applyDocumentPreferences()
 
 void bvrMainWindow::showAboutDialog()
 {
-    if (aboutDialog)
+    if (isOpen(aboutDialog))
         return;
     aboutDialog = new BVRAboutDialog(this);
-    aboutDialog->resize(size());
-    connect(aboutDialog, &BVRTouchDialog::closeRequested, this, &bvrMainWindow::closeAboutDialog);
-    aboutDialog->show();
+    showOverWindow(aboutDialog);
 }
 
 void bvrMainWindow::showPreferencesDialog()
 {
-    if (preferencesDialog)
+    if (isOpen(preferencesDialog))
         return;
     preferencesDialog = new BVRPreferences(this);
-    preferencesDialog->resize(size());
     // The dialog stores its values on Close before these run: apply, then close.
     connect(preferencesDialog, &BVRPreferences::preferencesUpdated, this, &bvrMainWindow::updatePreferences);
-    connect(preferencesDialog, &BVRTouchDialog::closeRequested, this, &bvrMainWindow::closeAboutDialog);
-    preferencesDialog->show();
-}
-
-// Each dialog is deleted later: it is still inside the signal that asked for this.
-void bvrMainWindow::closeAboutDialog()
-{
-    if (aboutDialog && sender() == aboutDialog) {
-        aboutDialog->close();
-        aboutDialog->deleteLater();
-        aboutDialog = nullptr;
-    } else if (preferencesDialog && sender() == preferencesDialog) {
-        preferencesDialog->close();
-        preferencesDialog->deleteLater();
-        preferencesDialog = nullptr;
-    }
-}
-
-void bvrMainWindow::closeNewsDialog()
-{
-    if (!newsDialog)
-        return;
-    newsDialog->close();
-    newsDialog->deleteLater();
-    newsDialog = nullptr;
+    showOverWindow(preferencesDialog);
 }

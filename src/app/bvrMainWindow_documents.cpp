@@ -14,17 +14,13 @@
 #include "BVRScreen.h"
 #include "BVRSettings.h"
 #include "BVRStartupGuard.h"
+#include "BVRStartupOpening.h"
 #include "BVRStartup.h"
 #include "BVRTextEdit.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimerEvent>
-
-namespace {
-constexpr int kPasswordDelayMs = 100;
-}
 
 void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastSession,
                                   bool lastSessionUsable)
@@ -34,11 +30,10 @@ void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastS
     // whose opening never finished is not opened again by itself.
     const QString unfinished = BVRStartupGuard::takeUnfinished();
     if (!g_startupFile.isEmpty()) {
-        startupGuarded = true;
-        BVRStartupGuard::begin(g_startupFile);
+        startupOpening->guard(g_startupFile);
         const BVRSession session = settings.getSessionForFile(g_startupFile);
         loadDocument(g_startupFile, session, true);
-        if (document && document->isValid() && !passwordPending) {
+        if (document && document->isValid() && !startupOpening->isPasswordPending()) {
             resizeToSession(session);
             // A start-up file always opens at the top of its first page.
             currentPage = 1;
@@ -49,29 +44,20 @@ void bvrMainWindow::openAtStartup(BVRSettings &settings, const BVRSession &lastS
         qCWarning(bvrAppLog) << "not reopening" << lastSession.file << "by itself: the last start ended while opening it";
         settings.forgetLastSession();
     } else if (lastSessionUsable) {
-        startupGuarded = true;
-        BVRStartupGuard::begin(lastSession.file);
+        startupOpening->guard(lastSession.file);
         resizeToSession(lastSession);
         loadDocument(lastSession.file, lastSession, true);
-        if (!passwordPending) {
+        if (!startupOpening->isPasswordPending()) {
             if (lastSession.fitToWidth)
                 pageToWidthSync();
             else
                 updatePageSync();
         }
     }
-    if (!passwordPending)
-        endStartupGuard();
+    if (!startupOpening->isPasswordPending())
+        startupOpening->finish();
     if (viewMode == ViewModeNone)
         resize(BVRScreen::size());
-}
-
-void bvrMainWindow::endStartupGuard()
-{
-    if (!startupGuarded)
-        return;
-    startupGuarded = false;
-    BVRStartupGuard::end();
 }
 
 void bvrMainWindow::resizeToSession(const BVRSession &session)
@@ -185,8 +171,7 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
 
     if (!document->isValid() && document->getLastError() == BVRAbstractDocument::EncryptedError) {
         if (atStartup) {
-            passwordPending = true;
-            passwordTimerId = startTimer(kPasswordDelayMs);
+            startupOpening->deferPassword();
             return;
         }
         const QPointer<BVRAbstractDocument> asking = document;
@@ -259,13 +244,13 @@ void bvrMainWindow::showInfoMessage(const QString &text)
     messages->show(text);
 }
 
-void bvrMainWindow::timerEvent(QTimerEvent *event)
+void bvrMainWindow::askStartupPassword()
 {
-    if (!passwordPending || event->timerId() != passwordTimerId)
+    // Not while a page renders: the opening deletes the document.
+    if (renderInFlight) {
+        startupOpening->deferPassword();
         return;
-    if (BVRDeferredMessage::splashScreenShown() || renderInFlight)
-        return; // the timer fires again
-
+    }
     QString file;
     BVRSession session;
     {
@@ -279,10 +264,6 @@ void bvrMainWindow::timerEvent(QTimerEvent *event)
         }
     }
     applyBackgroundColor();
-    passwordPending = false;
-    // Killed before the prompt's loop runs, so the timer cannot fire behind it.
-    killTimer(passwordTimerId);
-    passwordTimerId = -1;
     loadDocument(file, session, false);
     if (document && !g_startupFile.isEmpty()) {
         currentPage = 1;
@@ -291,7 +272,7 @@ void bvrMainWindow::timerEvent(QTimerEvent *event)
     gotoPage(currentPage, scrollPoint);
     // Without a render to wait for, the opening has ended here.
     if (!renderInFlight)
-        endStartupGuard();
+        startupOpening->finish();
 }
 
 void bvrMainWindow::saveSession()

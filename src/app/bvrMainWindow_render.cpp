@@ -10,6 +10,7 @@
 #include "BVRLanguage.h"
 #include "BVRPrompt.h"
 #include "BVRRenderThread.h"
+#include "BVRStartupOpening.h"
 #include "BVRTextEdit.h"
 
 #include <QLabel>
@@ -143,7 +144,7 @@ void bvrMainWindow::showRenderResult()
     if (zoom > 0)
         imageContainer->setMaxZoomFactor(static_cast<double>(document->getMaxZoom()) / zoom);
     renderInFlight = false;
-    endStartupGuard();
+    startupOpening->finish();
 }
 
 void bvrMainWindow::updateNavigationButtons()
