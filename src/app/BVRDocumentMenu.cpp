@@ -14,7 +14,10 @@ BVRDocumentMenu::BVRDocumentMenu(QWidget *parent)
     ui->zoomToButton->setText(languageData->text(BVRTextId::ZoomTo));
     ui->rotateLeftButton->setText(languageData->text(BVRTextId::RotateLeft));
     ui->rotateRightButton->setText(languageData->text(BVRTextId::RotateRight));
-    setMinimumWidth(240);
+    // 240 wide, or wider where a language's text needs it: the window never resizes
+    // the menu. Measured with the sheet's font and padding, which come with the polish.
+    ensurePolished();
+    setMinimumWidth(qMax(240, sizeHint().width()));
 }
 
 BVRDocumentMenu::~BVRDocumentMenu()

@@ -1,5 +1,7 @@
 #include "BVRDjVuPageText.h"
 
+#include "BVRDocumentLog.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -311,14 +313,29 @@ void BVRDjVuPageText::stop()
     received.clear();
 }
 
+bool BVRDjVuPageText::request(int page, QDeadlineTimer deadline, QByteArray *answer)
+{
+    if ((channel < 0 && !start(deadline)) || !sendMessage(channel, QByteArray::number(page), deadline)
+        || !receiveMessage(channel, &received, answer, deadline) || answer->isEmpty()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
 bool BVRDjVuPageText::read(int page, QString *text)
 {
     const QDeadlineTimer deadline(TimeLimitMs);
     QByteArray answer;
-    if ((channel < 0 && !start(deadline)) || !sendMessage(channel, QByteArray::number(page), deadline)
-        || !receiveMessage(channel, &received, &answer, deadline) || answer.isEmpty()) {
-        stop();
-        return false;
+    // A helper that was ended from outside (killed, out of memory) fails the request
+    // that finds it gone: a new one is asked once more, within the same time limit.
+    if (!request(page, deadline, &answer)) {
+        if (deadline.hasExpired())
+            return false;
+        qCWarning(bvrDocumentLog) << "the page text helper failed on page" << page << "of" << path
+                                  << "and is replaced by a new one";
+        if (!request(page, deadline, &answer))
+            return false;
     }
     if (answer.at(0) != '+')
         return false;

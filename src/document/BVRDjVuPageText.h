@@ -16,7 +16,8 @@ struct miniexp_s;
 // decoder can crash on a crafted file, so the reader has it read by a helper process
 // of its own ("bvrviewer-pagetext", installed beside the program), started at the
 // first page asked for and kept for the next ones: a crash or a hang there costs that
-// page its text, never the reader. The next page starts a new helper.
+// page its text, never the reader. A request that fails is made once more to a new
+// helper, since the old one may have been ended from outside before it.
 class BVRDjVuPageText
 {
 public:
@@ -46,6 +47,8 @@ public:
 
 private:
     bool start(QDeadlineTimer deadline);
+    // One request to the helper, started when there is none; on failure it is stopped.
+    bool request(int page, QDeadlineTimer deadline, QByteArray *answer);
     void stop();
 
     QString path;

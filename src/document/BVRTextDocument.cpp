@@ -186,7 +186,11 @@ public:
           file(file), tracker(from.shift), tracksShift(pc.grid == Grid::Iso2022), pos(from.offset),
           charEnd(from), known(true)
     {
-        if (from.shift)
+        // Primed with the shift state in effect, unless the text itself sets it there:
+        // Qt's decoder takes two escapes in a row as an empty run, and shows U+FFFD.
+        qint64 available = 0;
+        const char *first = from.shift ? file.at(from.offset, &available) : nullptr;
+        if (from.shift && !(available > 0 && uchar(*first) == Esc))
             decoder.toUnicode(escapeFor(from.shift));
     }
 
@@ -401,8 +405,13 @@ BVRTextDocument::Seam BVRTextDocument::seamAt(FileWindow &file, const PageCodec 
     remember(boundary, seam.start);
     seam.wordEnd = seam.start.offset;
     while (walker.next(limit, &chars)) {
-        if (std::any_of(chars.cbegin(), chars.cend(), [](QChar c) { return c.isSpace(); })) {
+        const auto space = std::find_if(chars.cbegin(), chars.cend(), [](QChar c) { return c.isSpace(); });
+        if (space != chars.cend()) {
             seam.endsAtSpace = true;
+            // Letters a decoder held back came out with the white space: they belong
+            // to the word, which then takes the white space along.
+            if (space != chars.cbegin())
+                seam.wordEnd = walker.boundary().offset;
             break;
         }
         seam.wordEnd = walker.boundary().offset;
@@ -432,17 +441,19 @@ void BVRTextDocument::renderPage(int page)
     // The word across the end comes onto this page only when white space ends it
     // within reach; otherwise the pages meet at the boundary, so nothing shows twice.
     const qint64 end = std::max(head.start.offset, tail.endsAtSpace ? tail.wordEnd : tail.start.offset);
-    // Likewise the word across the start went to the previous page only then.
-    const bool dropWord = head.endsAtSpace;
-    const qint64 wordEnd = dropWord ? std::min(head.wordEnd, end) : head.start.offset;
     CharWalker walker(pc, window, head.start);
-    const QString word = walker.take(wordEnd);
-    pageText = word + walker.take(end);
+    pageText = walker.take(end);
 
-    if (dropWord && pageText.size() > 1) {
+    // Likewise the word across the start went to the previous page only then.
+    if (head.endsAtSpace && pageText.size() > 1) {
         // The word, the white space that ended it and any that follows in the first half.
+        // The word holds no white space, but its text may come out only with the white
+        // space after it (a decoder that holds letters back), so that ends it.
         const int half = pageText.size() / 2;
-        int j = word.size() + 1;
+        int j = 0;
+        while (j < pageText.size() && !pageText.at(j).isSpace())
+            ++j;
+        ++j;
         while (j < half && pageText.at(j).isSpace())
             ++j;
         pageText.remove(0, std::min(j, int(pageText.size())));

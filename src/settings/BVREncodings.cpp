@@ -2,6 +2,7 @@
 
 #include "BVRAliasCodec.h"
 #include "BVRIconvCodec.h"
+#include "BVRIconvStreamCodec.h"
 
 #include <QTextCodec>
 
@@ -43,6 +44,10 @@ void BVREncodings::ensureCodecs()
         }
         if (!QTextCodec::codecForName("WINSAMI2") && BVRIconvCodec::isSupported("WIN-SAMI-2"))
             new BVRIconvCodec("WINSAMI2", "WIN-SAMI-2");
+        // Qt's TSCII reads the pulli after some letters as an anusvara; a codec made
+        // later takes precedence over Qt's own of the same name.
+        if (BVRIconvCodec::isSupported("TSCII"))
+            new BVRIconvStreamCodec("TSCII", "TSCII");
         return true;
     }();
     Q_UNUSED(registered);

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 QString BVRStartupGuard::markPath()
 {
@@ -25,13 +28,15 @@ QString BVRStartupGuard::takeUnfinished()
 
 void BVRStartupGuard::begin(const QString &path)
 {
-    QDir().mkpath(QFileInfo(markPath()).absolutePath());
-    QFile mark(markPath());
-    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        mark.write(QFile::encodeName(path));
-        // Written through before the library gets the file: a crash may follow.
-        mark.flush();
-    }
+    const QString mark = markPath();
+    QDir().mkpath(QFileInfo(mark).absolutePath());
+    // Written beside its name and renamed over it, so that a link put in its place is
+    // replaced, never written through; written out before the library gets the file,
+    // as a crash may follow.
+    QTemporaryFile written(mark + QStringLiteral(".XXXXXX"));
+    if (!written.open() || written.write(QFile::encodeName(path)) < 0 || !written.flush())
+        return;
+    std::rename(QFile::encodeName(written.fileName()).constData(), QFile::encodeName(mark).constData());
 }
 
 void BVRStartupGuard::end()

@@ -11,8 +11,8 @@
 #include <QtTest>
 
 // Every language on a handset's screen, portrait and landscape: each control of the
-// tool frame and of Preferences lies inside the window, and each shows its whole
-// text. The language is chosen once per process, so CTest runs this once per locale.
+// document menu, the tool frame and Preferences lies inside the window, and each
+// shows its whole text. The language is chosen once per process, so CTest runs this once per locale.
 namespace {
 
 // Why the widget does not show its text whole; empty when it does.
@@ -145,8 +145,20 @@ private slots:
         QFETCH(QSize, screen);
         World world;
         BVRScreen::setOverrideSize(screen);
-        auto w = startWindow();
+        auto w = startWindow(world.fake(QStringLiteral("walk.pdf")));
+        QTRY_VERIFY(idle(w.get()));
         const QList<QSize> sizes = { screen, screen.transposed(), screen };
+
+        auto *menu = child<QWidget>(w.get(), "documentMenu");
+        tap(w.get(), child<QWidget>(w.get(), "documentButton"));
+        QTRY_COMPARE(menu->pos(), QPoint(0, 48));
+        for (const QSize &size : sizes) {
+            turn(w.get(), size);
+            const QStringList faults = faultsOf(w.get(), menu);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        }
+        tap(w.get(), child<QWidget>(w.get(), "documentButton"));
+        QTRY_VERIFY(menu->isHidden());
 
         auto *frame = child<BVRToolFrame>(w.get(), "toolFrame");
         tap(w.get(), child<QWidget>(w.get(), "advancedButton"));

@@ -4,12 +4,16 @@
 #include "DjVuFixtures.h"
 #include "HostileDjVu.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 #include <libdjvu/miniexp.h>
 
@@ -59,6 +63,38 @@ miniexp_t readExpression(const QByteArray &text)
     return expression;
 }
 
+// The text helper processes this process has started (running or not yet waited for).
+QList<pid_t> textHelpers()
+{
+    QList<pid_t> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == getpid()
+            && QByteArray(BVRDjVuPageText::HelperName).startsWith(line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1)))
+            found.append(pid);
+    }
+    return found;
+}
+
+// Whether a process has ended (a child not yet waited for stays as a zombie).
+bool ended(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 } // namespace
 
 class TestDjVuDocument : public QObject
@@ -86,6 +122,8 @@ private slots:
     void deepZonesWalkedWithoutRecursion();
     void hostileTextContained_data();
     void hostileTextContained();
+    void deadHelperIsReplaced_data();
+    void deadHelperIsReplaced();
 
     void bundledAndIndirect();
     void brokenPages_data();
@@ -457,6 +495,39 @@ void TestDjVuDocument::hostileTextContained()
     QCOMPARE(read, QString());
     QVERIFY(!good.read(6, &read));
     QVERIFY(good.read(1, &read));
+}
+
+void TestDjVuDocument::deadHelperIsReplaced_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("killed (out of memory)") << int(SIGKILL);
+    QTest::newRow("ended") << int(SIGTERM);
+    QTest::newRow("crashed") << int(SIGSEGV);
+}
+
+// The text helper ends from outside between two pages: the next page's request finds
+// it gone, and a new helper reads that page.
+void TestDjVuDocument::deadHelperIsReplaced()
+{
+    QFETCH(int, signal);
+    const QString expected = QStringLiteral("Hello wide world.\n   Next line.");
+    BVRDjVuDocument doc(file("bundled.djvu"));
+    doc.setTextOnly(true);
+    doc.renderPage(1);
+    QCOMPARE(doc.getText(), expected);
+    const QList<pid_t> helpers = textHelpers();
+    QCOMPARE(helpers.size(), 1);
+    QCOMPARE(kill(helpers.first(), signal), 0);
+    QTRY_VERIFY(ended(helpers.first()));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("text helper.*new one")));
+    doc.renderPage(2); // the same text, turned a quarter
+    QCOMPARE(doc.getText(), expected);
+    const QList<pid_t> now = textHelpers();
+    QCOMPARE(now.size(), 1);
+    QVERIFY(now.first() != helpers.first());
+    doc.renderPage(1);
+    QCOMPARE(doc.getText(), expected);
 }
 
 void TestDjVuDocument::bundledAndIndirect()

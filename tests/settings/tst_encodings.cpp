@@ -1,8 +1,52 @@
 #include "BVREncodings.h"
 #include "BVRSettings.h"
 
+#include <QProcess>
 #include <QTextCodec>
+#include <QTextDecoder>
 #include <QtTest>
+
+namespace {
+
+// Sentences of the languages the encodings are made for; each encoding carries some.
+const char kSamples[] =
+    "Où est la bibliothèque ? L'élève naïve mange une crème brûlée au café.\n"
+    "Falsches Üben von Xylophonmusik quält jeden größeren Zwerg.\n"
+    "Zażółć gęślą jaźń. Pchnąć w tę łódź jeża lub ośm skrzyń fig.\n"
+    "Eĥoŝanĝo ĉiuĵaŭde; la ĝardeno de Ĥarkovo.\n"
+    "Ķēniņš ģērbjas, āzis ļaunīgi čūskas šņāc.\n"
+    "Įlinkdama fechtuotojo špaga sublykčiojusi pragręžė apvalų arbūzą.\n"
+    "Съешь же ещё этих мягких французских булок, да выпей чаю.\n"
+    "Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів!\n"
+    "نص حكيم له سر قاطع وذو شأن عظيم مكتوب على ثوب أخضر\n"
+    "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία.\n"
+    "דג סקרן שט בים מאוכזב ולפתע מצא חברה\n"
+    "Pijamalı hasta yağız şoföre çabucak güvendi.\n"
+    "Kæmi ný öxi hér, ykist þjófum nú bæði víl og ádrepa.\n"
+    "เป็นมนุษย์สุดประเสริฐเลิศคุณค่า\n"
+    "Parciais fy jac codi baw hud llawn dŵr ger tŷ Mabon.\n"
+    "Törkylempijävongahdus. Šakki ja žeta maksaa 5 €.\n"
+    "Înjurând pițigăiat, zoofobul comandă vexat whisky și tequila.\n"
+    "Áhkku ja máddarádjá čohkkájedje goađis; ŋ, ŧ, š, ž, đ.\n"
+    "いろはにほへと　ちりぬるを。日本語の文章、カタカナと漢字。\n"
+    "키스의 고유조건은 입술끼리 만나야 하고 특별한 기술은 필요치 않다.\n"
+    "天地玄黄，宇宙洪荒。日月盈昃，辰宿列张。\n"
+    "天地玄黃，宇宙洪荒。日月盈昃，辰宿列張。\n"
+    "யாமறிந்த மொழிகளிலே தமிழ்மொழி போல் இனிதாவது எங்கும் காணோம்; ஸ்ரீ க்ஷேத்திரம் கௌரவம், ஆர்.\n"
+    "Trăm năm trong cõi người ta, chữ tài chữ mệnh khéo là ghét nhau.\n";
+
+QByteArray iconv(const QByteArray &bytes, const QString &from, const QString &to)
+{
+    QProcess p;
+    // -c leaves out what the target cannot carry.
+    p.start(QStringLiteral("iconv"), { QStringLiteral("-c"), QStringLiteral("-f"), from, QStringLiteral("-t"), to });
+    p.write(bytes);
+    p.closeWriteChannel();
+    p.waitForFinished();
+    return p.readAllStandardOutput();
+}
+
+} // namespace
 
 class TestEncodings : public QObject
 {
@@ -13,6 +57,8 @@ private slots:
     void everyOfferedNameDecodes();
     void servedCodecsDecodeTheirOwnCharacters_data();
     void servedCodecsDecodeTheirOwnCharacters();
+    void realTextDecodesAsIconv_data();
+    void realTextDecodesAsIconv();
 };
 
 void TestEncodings::everyOfferedNameDecodes_data()
@@ -59,6 +105,47 @@ void TestEncodings::servedCodecsDecodeTheirOwnCharacters()
     QVERIFY(codec);
     QCOMPARE(codec->toUnicode(bytes), text);
     QCOMPARE(codec->fromUnicode(text), bytes);
+}
+
+// Sentences in each encoding, made by the C library's iconv, read as iconv reads them:
+// in one go and fed a byte at a time, as the text view's page walk feeds them.
+// Shift JIS's 0x5C, which Qt reads as a backslash and iconv as a yen sign, is left out
+// of the samples; CP1258 writes Vietnamese with combining tones, which iconv composes
+// and Qt leaves as they are, so there the two agree once composed.
+void TestEncodings::realTextDecodesAsIconv_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("iconvName");
+    const QHash<QString, QString> iconvNames = { { "Shift JIS", "SHIFT_JIS" }, { "Apple Roman", "MACINTOSH" },
+                                                 { "WINSAMI2", "WIN-SAMI-2" } };
+    for (const QString &name : BVRSettings::getSupportedEncodings())
+        QTest::newRow(qPrintable(name)) << name << iconvNames.value(name, name);
+}
+
+void TestEncodings::realTextDecodesAsIconv()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, iconvName);
+    QTextCodec *codec = BVREncodings::codecFor(name);
+    QVERIFY(codec);
+    const QByteArray bytes = iconv(kSamples, QStringLiteral("UTF-8"), iconvName);
+    QString expected = QString::fromUtf8(iconv(bytes, iconvName, QStringLiteral("UTF-8")));
+    // Enough of the samples is carried to tell the encoding's own letters apart.
+    QVERIFY2(std::count_if(expected.cbegin(), expected.cend(), [](QChar c) { return c.unicode() > 0x7F; }) > 20,
+             qPrintable(expected));
+
+    QString whole = codec->toUnicode(bytes);
+    QString byByte;
+    QTextDecoder decoder(codec);
+    for (const char &byte : bytes)
+        byByte += decoder.toUnicode(&byte, 1);
+    if (name == QLatin1String("CP1258")) {
+        expected = expected.normalized(QString::NormalizationForm_C);
+        whole = whole.normalized(QString::NormalizationForm_C);
+        byByte = byByte.normalized(QString::NormalizationForm_C);
+    }
+    QCOMPARE(whole, expected);
+    QCOMPARE(byByte, expected);
 }
 
 QTEST_MAIN(TestEncodings)

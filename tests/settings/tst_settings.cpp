@@ -1,4 +1,5 @@
 #include "BVRSettings.h"
+#include "BVRStartupGuard.h"
 #include "SettingsTestHome.h"
 
 #include <QFontDatabase>
@@ -17,6 +18,7 @@ private slots:
     void settersWriteThrough();
     void unchangedValuesAreNotRewritten();
     void supportedEncodingsList();
+    void startMarkReplacesALink();
 };
 
 void TestSettings::firstStart()
@@ -157,6 +159,30 @@ void TestSettings::supportedEncodingsList()
     list.clear();
     QCOMPARE(BVRSettings::getSupportedEncodings().size(), 47);
     QCOMPARE(BVRSettings::getVersion(), QStringLiteral("2.1.2"));
+}
+
+// The mark of a document being opened at start is written beside its name and renamed
+// over it: a link put in its place (to a file of the user's) is replaced, and the file
+// it pointed at keeps its bytes.
+void TestSettings::startMarkReplacesALink()
+{
+    SettingsTestHome home;
+    const QString dir = home.path() + "/.bvrviewer";
+    QVERIFY(QDir().mkpath(dir));
+    const QString notes = home.path() + "/notes.txt";
+    {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("my notes\n");
+    }
+    QVERIFY(QFile::link(notes, dir + "/opening"));
+    BVRStartupGuard::begin("/docs/a.pdf");
+    QVERIFY(!QFileInfo(dir + "/opening").isSymLink());
+    QCOMPARE(BVRStartupGuard::takeUnfinished(), QStringLiteral("/docs/a.pdf"));
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList());
+    QFile file(notes);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("my notes\n"));
 }
 
 QTEST_MAIN(TestSettings)

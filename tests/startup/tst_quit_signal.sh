@@ -4,11 +4,11 @@
 # it reopens that page, and ends in order also on SIGHUP and SIGINT.
 # Usage: tst_quit_signal.sh BVRVIEWER
 exe=${1:?usage: $0 BVRVIEWER}
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "SKIP: no $tool (scripts/deps.sh test installs it)"; exit 77; }
 done
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+trap 'kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
 seq 1 6000 >"$tmp/book.txt" # six pages
 
 cat >"$tmp/inner.sh" <<'INNER'
@@ -47,13 +47,22 @@ start "$tmp/book.txt"
 xdotool key XF86AudioLowerVolume
 sleep 2
 stop TERM
-[ "$(page)" = 2 ] || { echo "FAIL: stored page '$(page)' after one page turn and SIGTERM"; exit 1; }
+[ "$(page)" = 2 ] || { echo "FAIL: stored page '$(page)' after one page turn and SIGTERM"; cat "$tmp/log"; exit 1; }
 
 for signal in HUP INT; do
     start
     stop $signal
-    [ "$(page)" = 2 ] || { echo "FAIL: stored page '$(page)' after a restart and SIG$signal"; exit 1; }
+    [ "$(page)" = 2 ] || { echo "FAIL: stored page '$(page)' after a restart and SIG$signal"; cat "$tmp/log"; exit 1; }
 done
 echo "PASS: tst_quit_signal"
 INNER
-xvfb-run -a -s "-screen 0 480x854x24" sh "$tmp/inner.sh" "$exe" "$tmp"
+# The server picks a free display itself (-displayfd), so that other servers started at
+# the same time, by parallel tests or anyone else, never race this one for a number.
+Xvfb -displayfd 3 -screen 0 480x854x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+for i in $(seq 100); do
+    [ -s "$tmp/display" ] && break
+    sleep 0.1
+done
+[ -s "$tmp/display" ] || { echo "FAIL: no display"; cat "$tmp/xvfb.log"; exit 1; }
+DISPLAY=:$(cat "$tmp/display") sh "$tmp/inner.sh" "$exe" "$tmp"

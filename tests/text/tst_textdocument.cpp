@@ -157,11 +157,11 @@ void comparePagesWithWhole(BVRTextDocument &doc, const QString &whole, const QSt
              qPrintable(QStringLiteral("%1: %2 characters after the last page").arg(what).arg(whole.size() - at)));
 }
 
-QByteArray iconv(const QByteArray &utf8, const QString &to)
+QByteArray iconv(const QByteArray &bytes, const QString &to, const QString &from = QStringLiteral("UTF-8"))
 {
     QProcess p;
-    p.start(QStringLiteral("iconv"), { QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), to });
-    p.write(utf8);
+    p.start(QStringLiteral("iconv"), { QStringLiteral("-f"), from, QStringLiteral("-t"), to });
+    p.write(bytes);
     p.closeWriteChannel();
     p.waitForFinished();
     return p.readAllStandardOutput();
@@ -306,6 +306,75 @@ private slots:
                 doc.renderPage(page);
                 QVERIFY2(back.getText() == doc.getText(), qPrintable(QStringLiteral("shift %1, page %2 backwards").arg(shift).arg(page)));
             }
+        }
+    }
+
+    // ISO-2022-JP text whose escape sequence falls on and around a page start: the
+    // shift state carried over from the page before meets the file's own escape, and
+    // the pages read as iconv reads the whole file.
+    void iso2022EscapeAroundPageStart_data()
+    {
+        QTest::addColumn<bool>("toAscii"); // the escape returns to ASCII, else leaves it
+        QTest::addColumn<int>("offset");   // of the escape from the page start
+        for (const bool toAscii : { true, false }) {
+            for (int offset = -4; offset <= 4; ++offset)
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(toAscii ? "ESC ( B" : "ESC $ B").arg(offset)))
+                    << toAscii << offset;
+        }
+    }
+
+    void iso2022EscapeAroundPageStart()
+    {
+        QFETCH(bool, toAscii);
+        QFETCH(int, offset);
+        // No white space for more than a page end's look ahead: the pages meet exactly
+        // at the slice boundary.
+        const QByteArray japanese = iconv(QString::fromUtf8("日本語の文章東京漢字").repeated(100).toUtf8(),
+                                          QStringLiteral("ISO-2022-JP"));
+        const QByteArray latin = QByteArray("abcdefghij").repeated(300);
+        const QByteArray escape = toAscii ? QByteArray("\x1B(B") : QByteArray("\x1B$B");
+        const QByteArray body = toAscii ? japanese + latin : latin + japanese;
+        const int at = toAscii ? body.indexOf(escape) : latin.size();
+        QCOMPARE(body.mid(at, 3), escape);
+        const QByteArray bytes = QByteArray(int(BVRTextDocument::PageBytes) + offset - at, 'x') + body + "\n";
+        QCOMPARE(bytes.mid(int(BVRTextDocument::PageBytes) + offset, 3), escape);
+
+        const QString whole = QString::fromUtf8(iconv(bytes, QStringLiteral("UTF-8"), QStringLiteral("ISO-2022-JP")));
+        QVERIFY(whole.size() > 5000);
+        BVRTextDocument doc(write(bytes), nullptr);
+        doc.setEncoding(QStringLiteral("ISO-2022-JP"));
+        QCOMPARE(doc.getNumberOfPages(), 2);
+        comparePagesWithWhole(doc, whole, QStringLiteral("forwards"));
+        // The second page first, as a reopened session shows it.
+        BVRTextDocument jump(doc.getDocumentPath(), nullptr);
+        jump.setEncoding(QStringLiteral("ISO-2022-JP"));
+        jump.renderPage(2);
+        doc.renderPage(2);
+        QCOMPARE(jump.getText(), doc.getText());
+    }
+
+    // TSCII writes the vowel signs ெ, ே and ை before their letter (and ொ, ோ, ௌ
+    // around it), and some bytes stand for several characters: wherever the pages
+    // meet, laid end to end they read as iconv reads the whole file.
+    void tsciiPagesReadAsIconv()
+    {
+        const QStringList tamil = QString::fromUtf8(
+            "கொடு பெண் தேன் கை கோவில் வௌவால் மொழி செய்தி நேரம் வேலை தொலைபேசி பையன் "
+            "கேள்வி ஆர் ஸ்ரீ க்ஷேத்திரம் மெல்லிய சொல் பொருள் நொடி ஒளி")
+                                      .split(QLatin1Char(' '));
+        QRandomGenerator rng(3);
+        QString text;
+        while (text.size() < 30000)
+            text += tamil.at(int(rng.bounded(tamil.size()))) + (rng.bounded(9) ? QStringLiteral(" ") : QStringLiteral("\n"));
+        const QByteArray tscii = iconv(text.toUtf8(), QStringLiteral("TSCII"));
+        QVERIFY(tscii.size() > 2 * int(BVRTextDocument::PageBytes));
+        for (int shift = 0; shift < 48; ++shift) {
+            const QByteArray bytes = QByteArray(shift, 'w') + tscii;
+            const QString whole = QString::fromUtf8(iconv(bytes, QStringLiteral("UTF-8"), QStringLiteral("TSCII")));
+            QVERIFY(whole.contains(QString::fromUtf8("கொடு")));
+            BVRTextDocument doc(write(bytes), nullptr);
+            doc.setEncoding(QStringLiteral("TSCII"));
+            comparePagesWithWhole(doc, whole, QStringLiteral("shift %1").arg(shift));
         }
     }
 
