@@ -212,6 +212,10 @@ public:
             pos += n;
             known = false;
         }
+        // At the end of the file, an empty piece has a decoder that holds bytes back
+        // for what follows write them out (Qt's own decoders give nothing for it).
+        if (pos >= file.size() && keep)
+            out += decoder.toUnicode("", 0);
         return out;
     }
 

@@ -131,8 +131,8 @@ QString BVRIconvStreamCodec::convertToUnicode(const char *in, int length, Conver
     // The fewest last bytes without which iconv holds nothing back wait for the next
     // piece: decoded without them, the state at their start is the initial one, where
     // the next piece begins. Without a state to keep them in, or when none within
-    // reach will do, everything is written now.
-    const size_t mostKept = state ? std::min(size, size_t(MaxPending)) : 0;
+    // reach will do, everything is written now; an empty piece ends the input.
+    const size_t mostKept = state && length > 0 ? std::min(size, size_t(MaxPending)) : 0;
     for (size_t kept = 0;; ++kept) {
         iconv_t cd = toUnicodeConverter.get(utf16(), iconvName);
         if (cd == NoConverter)

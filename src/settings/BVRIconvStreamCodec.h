@@ -8,7 +8,8 @@
 // before its letter comes after it in Unicode. Bytes whose characters iconv still
 // holds back at the end of a piece wait in the converter state for the next piece
 // (at most MaxPending of them), so text fed in pieces, even byte by byte, decodes
-// as the whole does. Safe to use from several threads at once.
+// as the whole does; an empty piece ends the text and writes them out. Safe to use
+// from several threads at once.
 class BVRIconvStreamCodec : public QTextCodec
 {
 public:

@@ -366,6 +366,8 @@ private slots:
         QString text;
         while (text.size() < 30000)
             text += tamil.at(int(rng.bounded(tamil.size()))) + (rng.bounded(9) ? QStringLiteral(" ") : QStringLiteral("\n"));
+        // The file ends where iconv still waits for the byte after a vowel sign.
+        text += QString::fromUtf8("கெ");
         const QByteArray tscii = iconv(text.toUtf8(), QStringLiteral("TSCII"));
         QVERIFY(tscii.size() > 2 * int(BVRTextDocument::PageBytes));
         for (int shift = 0; shift < 48; ++shift) {
