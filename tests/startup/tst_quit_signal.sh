@@ -58,7 +58,7 @@ echo "PASS: tst_quit_signal"
 INNER
 # The server picks a free display itself (-displayfd), so that other servers started at
 # the same time, by parallel tests or anyone else, never race this one for a number.
-Xvfb -displayfd 3 -screen 0 480x854x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 480x854x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 for i in $(seq 100); do
     [ -s "$tmp/display" ] && break
