@@ -223,8 +223,8 @@ void bvrMainWindow::showPageSelectDialog()
     // for, if that is still open; the page count is read again below.
     if (n <= 0 || !asked || asked != document)
         return;
-    // A volume key behind the prompt may have started a render; the page asked
-    // for still counts once that render is shown.
+    // A render that was running when the prompt opened may still run; the page
+    // asked for still counts once that render is shown.
     const auto go = [this, n, asked]() {
         if (!asked || asked != document)
             return;

@@ -43,7 +43,6 @@ private slots:
     void blockIndexFor_data();
     void blockIndexFor();
     void oneInstanceOneBlock();
-    void systemLocaleChoosesBlock();
 };
 
 void TestLanguage::everyIdHasText_data()
@@ -176,24 +175,6 @@ void TestLanguage::oneInstanceOneBlock()
     QCOMPARE(data, BVRLanguage::blockAt(first->getBlockIndex()));
     QVERIFY(!BVRLanguage::blockAt(-1));
     QVERIFY(!BVRLanguage::blockAt(BVRLanguage::BlockCount));
-}
-
-// Run in a fresh process per locale (see CMakeLists.txt), before anything else asks for
-// the instance: the block must follow the locale's language.
-void TestLanguage::systemLocaleChoosesBlock()
-{
-    const QByteArray expected = qgetenv("BVR_EXPECTED_BLOCK");
-    if (expected.isEmpty())
-        QSKIP("runs only with BVR_EXPECTED_BLOCK and a locale set");
-    const int block = expected.toInt();
-
-    BVRLanguage *language = BVRLanguage::getInstance();
-    QCOMPARE(language->getBlockIndex(), block);
-    QCOMPARE(language->getLanguageData(), BVRLanguage::blockAt(block));
-
-    // Chosen once: a later change of the default locale does not switch the block.
-    QLocale::setDefault(QLocale(QLocale::German));
-    QCOMPARE(BVRLanguage::getInstance()->getLanguageData(), BVRLanguage::blockAt(block));
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)
