@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # (test.sh) need them: DejaVu for Latin and Cyrillic, Lohit for the Hindi texts.
 build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev fonts-dejavu-core fonts-lohit-deva"
 # llvm-14: llvm-symbolizer, for names in sanitizer and fuzzer reports.
-test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript clang libclang-rt-14-dev llvm-14 xvfb xauth xdotool"
+test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript imagemagick clang libclang-rt-14-dev llvm-14 xvfb xauth xdotool"
 run_pkgs="libqt5gui5"
 # The benchmarks (with the test list, whose tools make their inputs): the window under
 # Xvfb (bench/startup, bench/view --look), the rivals, and the timing.
