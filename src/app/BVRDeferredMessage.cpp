@@ -31,7 +31,6 @@ void BVRDeferredMessage::show(const QString &text)
     }
     const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
     auto *box = new BVRInfoMessageBox(window(), languageData->text(BVRTextId::InfoTitle), text);
-    box->resize(window()->size());
     box->exec();
     delete box;
 }

@@ -15,7 +15,6 @@ QString ask(QWidget *window, const QString &prompt, const QString &text, bool pa
     dialog->setPasswordMode(password);
     dialog->setText(text);
     dialog->setPrompt(prompt);
-    dialog->resize(window->size());
     dialog->exec();
     *accepted = dialog->getResult() == BVRInputDialog::ResultOk;
     const QString answer = dialog->getText();

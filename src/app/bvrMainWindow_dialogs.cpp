@@ -9,7 +9,6 @@
 #include "BVRLanguage.h"
 #include "BVRNewsDialog.h"
 #include "BVRPreferences.h"
-#include "BVRScreen.h"
 #include "BVRSettings.h"
 #include "BVRTextEdit.h"
 
@@ -40,7 +39,6 @@ void bvrMainWindow::showNewsOnce(BVRSettings &settings)
     if (settings.isNewsShown())
         return;
     newsDialog = new BVRNewsDialog(this);
-    newsDialog->resize(BVRScreen::size());
     showOverWindow(newsDialog);
     // Counted as shown once it is up, whether or not it is ever closed.
     settings.setNewsShown();

@@ -81,7 +81,6 @@ void bvrMainWindow::onOpenButtonClicked()
     // that may be large.
     dialog->setNameFilters(BVRDocumentFormat::nameFilters());
     dialog->setPath(startFolder);
-    dialog->resize(size());
     dialog->exec();
     const QString path = dialog->getSelectedFile();
     delete dialog;

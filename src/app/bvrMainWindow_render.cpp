@@ -219,12 +219,11 @@ void bvrMainWindow::showPageSelectDialog()
                                .arg(QStringLiteral("1-") + QString::number(pageCount));
     const QPointer<BVRAbstractDocument> asked = document;
     const int n = BVRPrompt::number(this, prompt, currentPage < 1 ? 1 : currentPage);
-    // The prompt ran an event loop: the page is one of the document it was asked
-    // for, if that is still open; the page count is read again below.
-    if (n <= 0 || !asked || asked != document)
+    if (n <= 0)
         return;
-    // A render that was running when the prompt opened may still run; the page
-    // asked for still counts once that render is shown.
+    // The prompt ran an event loop, and a render that was running when it opened may
+    // still run: the page is one of the document it was asked for, if that is still
+    // open, and counts once that render is shown.
     const auto go = [this, n, asked]() {
         if (!asked || asked != document)
             return;

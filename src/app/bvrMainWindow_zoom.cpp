@@ -78,10 +78,10 @@ void bvrMainWindow::showZoomToDialog()
         return;
     const QPointer<BVRAbstractDocument> asked = document;
     const int n = BVRPrompt::number(this, languageData->text(BVRTextId::ZoomToLabel), document->getZoom());
-    // The prompt ran an event loop: the zoom is for the document it was asked for,
-    // if that is still the one shown as an image.
-    if (n <= 0 || !asked || asked != document || viewMode != ViewModeImage)
+    if (n <= 0)
         return;
+    // The prompt ran an event loop, and a render may still run: the zoom is for the
+    // document it was asked for, if that is still the one shown as an image.
     const auto apply = [this, n, asked]() {
         if (!asked || asked != document || viewMode != ViewModeImage)
             return;

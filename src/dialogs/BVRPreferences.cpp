@@ -103,7 +103,6 @@ void BVRPreferences::chooseFromList(const QStringList &list, const QString &prom
 {
     auto *selector = new BVRListSelector(parentWidget());
     selector->setStringList(list);
-    selector->resize(size());
     selector->setPrompt(prompt);
     hide();
     selector->exec();
