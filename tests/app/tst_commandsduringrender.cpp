@@ -6,7 +6,6 @@
 #include "BVRTextEdit.h"
 #include "BVRToolFrame.h"
 #include "BVRTreeView.h"
-#include "ShellTestHelpers.h"
 #include "ViewTestUtil.h"
 #include "WindowTestWorld.h"
 
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QPropertyAnimation>
-#include <QToolButton>
 #include <QtTest>
 #include <algorithm>
 #include <thread>
@@ -111,13 +109,8 @@ private:
             QVERIFY(*ran);
         } else if (command == QLatin1String("open")) {
             startRender(w, stats);
-            auto ran = whenOpen<BVROpenFileDialog>(w, [](BVROpenFileDialog *dialog) {
-                auto *view = child<BVRTreeView>(dialog, "treeView");
-                const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
-                                                                  QStringLiteral("other.pdf"), 1, Qt::MatchExactly);
-                QVERIFY(!hits.isEmpty());
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  view->visualRect(hits.first()).center());
+            auto ran = whenOpen<BVROpenFileDialog>(w, [w](BVROpenFileDialog *dialog) {
+                QVERIFY(tapRow(w, child<BVRTreeView>(dialog, "treeView"), QStringLiteral("other.pdf")));
             });
             emit child<QPushButton>(w, "openButton")->clicked();
             QVERIFY(*ran);

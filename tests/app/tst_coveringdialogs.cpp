@@ -1,10 +1,8 @@
-#include "BVRAbstractDocument.h"
 #include "BVRInfoMessageBox.h"
 #include "BVRInputDialog.h"
 #include "BVRListSelector.h"
 #include "BVROpenFileDialog.h"
-#include "BVRPreferences.h"
-#include "BVRToolFrame.h"
+#include "BVRTouchDialog.h"
 #include "BVRTreeView.h"
 #include "PdfFixture.h"
 #include "WindowTestWorld.h"
@@ -13,7 +11,6 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QToolButton>
 #include <QtTest>
 
 // The dialogs and prompts laid over the window while the screen turns under them:
@@ -30,19 +27,6 @@ void turn(bvrMainWindow *w, const QSize &size)
 {
     w->resize(size);
     QCoreApplication::processEvents();
-}
-
-// A tap on the named row of the browser's list, through the window.
-bool tapRow(bvrMainWindow *w, BVROpenFileDialog *dialog, const QString &name)
-{
-    auto *view = child<BVRTreeView>(dialog, "treeView");
-    const QModelIndexList hits =
-        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
-    if (hits.isEmpty())
-        return false;
-    view->scrollTo(hits.first());
-    tap(w, view->viewport(), view->visualRect(hits.first()).center());
-    return true;
 }
 
 // Whether the dialog lies over the whole window, and a tap anywhere on the window
@@ -92,15 +76,6 @@ struct BoxCounter
     QList<QPointer<BVRInfoMessageBox>> seen;
 };
 
-QString writeBrokenPdf(const QString &path)
-{
-    PdfPage page;
-    page.lines = QStringList{ QStringLiteral("cut short") };
-    const QByteArray whole = makePdf({ page });
-    writeFile(path, whole.left(whole.size() / 2));
-    return path;
-}
-
 } // namespace
 
 class TestCoveringDialogs : public QObject
@@ -129,7 +104,7 @@ private slots:
         const QString book = world.fake(QStringLiteral("book.pdf"));
         const QString locked = world.fake(QStringLiteral("locked.pdf"), 5, true);
         const QString docs = QFileInfo(book).absolutePath();
-        writeBrokenPdf(docs + QStringLiteral("/broken.pdf"));
+        writeFile(docs + QStringLiteral("/broken.pdf"), brokenPdf());
         world.home.write({ { QStringLiteral("Global/last-open-dir"), docs } });
         auto w = startWindow(password ? QString() : book);
         QTRY_VERIFY(idle(w.get()));
@@ -139,7 +114,7 @@ private slots:
         int browsersBehind = 0;
         auto openBroken = [&](BVROpenFileDialog *browser) {
             ++browsersBehind;
-            tapRow(w.get(), browser, QStringLiteral("broken.pdf"));
+            tapRow(w.get(), child<BVRTreeView>(browser, "treeView"), QStringLiteral("broken.pdf"));
         };
         auto acknowledge = [&](BVRInfoMessageBox *box) { tap(w.get(), child<QPushButton>(box, "okButton")); };
 
@@ -163,11 +138,9 @@ private slots:
         });
 
         std::unique_ptr<WhenOpenHandle> chooseLocked;
-        std::unique_ptr<WhenOpenHandle> reported;
-        QString report;
         if (password) {
             chooseLocked.reset(new WhenOpenHandle(whenOpen<BVROpenFileDialog>(w.get(), [&](BVROpenFileDialog *b) {
-                tapRow(w.get(), b, QStringLiteral("locked.pdf"));
+                tapRow(w.get(), child<BVRTreeView>(b, "treeView"), QStringLiteral("locked.pdf"));
             })));
             tap(w.get(), child<QWidget>(w.get(), "openButton"));
         } else {
@@ -235,7 +208,7 @@ private slots:
         } else if (dialog == QLatin1String("message box")) {
             // The open document chosen again is only reported.
             auto chosen = whenOpen<BVROpenFileDialog>(w.get(), [&](BVROpenFileDialog *shown) {
-                tapRow(w.get(), shown, QStringLiteral("book.pdf"));
+                tapRow(w.get(), child<BVRTreeView>(shown, "treeView"), QStringLiteral("book.pdf"));
             });
             done.reset(new WhenOpenHandle(whenOpen<BVRInfoMessageBox>(w.get(), [&](BVRInfoMessageBox *shown) {
                 turnAround(shown);

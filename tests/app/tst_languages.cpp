@@ -1,6 +1,5 @@
 #include "BVRPreferences.h"
 #include "BVRToolFrame.h"
-#include "ShellTestHelpers.h"
 #include "WindowTestWorld.h"
 
 #include <QAbstractButton>

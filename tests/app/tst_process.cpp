@@ -246,11 +246,8 @@ void TestProcess::termWhileADialogIsDueOrOpen()
     for (int line = 1; line <= 3000; ++line)
         text.write(QByteArray::number(line) + '\n');
     text.close();
-    PdfPage page;
-    page.lines = QStringList{ QStringLiteral("cut short") };
-    const QByteArray pdf = makePdf({ page });
     const QString broken = home->filePath("broken.pdf");
-    QVERIFY(writeFile(broken, pdf.left(pdf.size() / 2)));
+    QVERIFY(writeFile(broken, brokenPdf()));
     {
         // Seen before: no what's-new box over the window.
         QDir().mkpath(home->filePath(".bvrviewer"));

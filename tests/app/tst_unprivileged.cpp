@@ -1,4 +1,3 @@
-#include "ShellTestHelpers.h"
 #include "WindowTestWorld.h"
 
 #include <QFileInfo>

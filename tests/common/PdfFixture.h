@@ -127,6 +127,15 @@ inline QByteArray makePdf(const QList<PdfPage> &pages, int countDelta = 0,
     return w.finish(catalog);
 }
 
+// A one-page PDF cut off half way: no library opens it.
+inline QByteArray brokenPdf()
+{
+    PdfPage page;
+    page.lines = QStringList{ QStringLiteral("cut short") };
+    const QByteArray whole = makePdf({ page });
+    return whole.left(whole.size() / 2);
+}
+
 inline bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);

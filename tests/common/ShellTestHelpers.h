@@ -3,6 +3,7 @@
 
 #include "BVRInputPanel.h"
 #include "BVRLanguage.h"
+#include "BVRTreeView.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -30,6 +31,19 @@ inline void tap(QWidget *window, QWidget *widget, QPoint pos = QPoint(-1, -1))
     if (pos.x() < 0)
         pos = widget->rect().center();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(window, pos));
+}
+
+// A tap on the named row of a touch list (the browser's, the list selector's), scrolled
+// into view first, through the window. False when no row has that name.
+inline bool tapRow(QWidget *window, BVRTreeView *view, const QString &name)
+{
+    const QModelIndexList hits =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    if (hits.isEmpty())
+        return false;
+    view->scrollTo(hits.first());
+    tap(window, view->viewport(), view->visualRect(hits.first()).center());
+    return true;
 }
 
 // Records what a dialog asked of the on-screen keyboard.

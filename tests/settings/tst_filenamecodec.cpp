@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTextEncoder>
 #include <QtTest>
 
 // The locale codec that keeps file names that are not valid UTF-8: what it decodes

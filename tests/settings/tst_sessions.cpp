@@ -255,10 +255,6 @@ QVariantMap allValues(const QString &path)
 
 } // namespace
 
-// A file of many sessions, some of them partial or odd, goes through what a start
-// does (settings objects one after another and nested, reading the preferences, the
-// last session and other sessions) without a byte changing; a save then changes
-// only its own group and the last-session marker.
 // Names that differ only in bytes that are not valid UTF-8 (or in how such bytes would
 // be shown) keep a session each, through the file and a clean-up, and each stored
 // path leads back to its own file.
@@ -291,6 +287,10 @@ void TestSessions::namesNotUtf8KeepTheirOwnSessions()
     QCOMPARE(QFile::encodeName(last.file), folder + names.last());
 }
 
+// A file of many sessions, some of them partial or odd, goes through what a start
+// does (settings objects one after another and nested, reading the preferences, the
+// last session and other sessions) without a byte changing; a save then changes
+// only its own group and the last-session marker.
 void TestSessions::manySessionsSurviveStartAndSave()
 {
     SettingsTestHome home;

@@ -54,33 +54,6 @@ qint64 statusKb(const char *field)
     return -1;
 }
 
-// Two 8 x 2048 grey pages with a 16-byte deflate strip each; the second claims 65535
-// samples a pixel.
-QByteArray hostileSampleCount()
-{
-    const auto u16 = [](QByteArray &b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
-    const auto u32 = [&](QByteArray &b, quint32 v) { u16(b, quint16(v & 0xffff)); u16(b, quint16(v >> 16)); };
-    const auto directory = [&](QByteArray &b, quint16 samples, quint32 next) {
-        const quint16 entries[][4] = { { 256, 3, 1, 8 }, { 257, 3, 1, 2048 }, { 258, 3, 1, 8 }, { 259, 3, 1, 8 },
-                                       { 262, 3, 1, 1 }, { 273, 4, 1, 8 }, { 277, 3, 1, samples },
-                                       { 278, 3, 1, 2048 }, { 279, 4, 1, 16 } };
-        u16(b, quint16(std::size(entries)));
-        for (const auto &e : entries) {
-            u16(b, e[0]);
-            u16(b, e[1]);
-            u32(b, e[2]);
-            u32(b, e[3]);
-        }
-        u32(b, next);
-    };
-    QByteArray b("II*\0", 4);
-    u32(b, 24);
-    b.append(QByteArray(16, '\0'));
-    directory(b, 1, 24 + 2 + 9 * 12 + 4);
-    directory(b, 65535, 0);
-    return b;
-}
-
 } // namespace
 
 class TestTIFFDocument : public QObject
@@ -570,12 +543,15 @@ private slots:
         QVERIFY(render(doc, 1).isNull());
     }
 
-    // Page 2 of this file claims 65535 samples a pixel: libtiff would size its strip
-    // buffer from that and take a gigabyte. Drawing every page, in a child process,
-    // grows the process by no more than the page-image budget and a small margin.
+    // Page 2 of this file (the fuzz seed: two 8 x 2048 grey pages with a 16-byte deflate
+    // strip each) claims 65535 samples a pixel: libtiff would size its strip buffer from
+    // that and take a gigabyte. Drawing every page, in a child process, grows the process
+    // by no more than the page-image budget and a small margin.
     void hostileSampleCountStaysInBudget()
     {
-        const QString path = makeFile(hostileSampleCount());
+        const QString path =
+            QStringLiteral(BVR_TEST_SOURCE_DIR "/../../fuzz/seeds/tiff/samples-per-pixel-65535.tif");
+        QVERIFY(QFileInfo::exists(path));
         int fds[2];
         QVERIFY(pipe(fds) == 0);
         const pid_t child = fork();
