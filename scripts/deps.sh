@@ -5,8 +5,11 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 
 # The fonts are in the build list because both the reader (run.sh) and the tests
-# (test.sh) need them: DejaVu for Latin and Cyrillic, Lohit for the Hindi texts.
-build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev fonts-dejavu-core fonts-lohit-deva"
+# (test.sh) need them: DejaVu for Latin and Cyrillic, Lohit for Hindi and Tamil,
+# WenQuanYi Micro Hei for Chinese, Japanese and Korean, Loma for Thai; the last three
+# for texts in the encodings the reader offers. libfontconfig-dev: the language test
+# asks fontconfig which fonts cover those scripts.
+build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev libfontconfig-dev fonts-dejavu-core fonts-lohit-deva fonts-lohit-taml fonts-wqy-microhei fonts-tlwg-loma-ttf"
 # llvm-14: llvm-symbolizer, for names in sanitizer and fuzzer reports.
 test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript imagemagick clang libclang-rt-14-dev llvm-14 xvfb xauth xdotool"
 run_pkgs="libqt5gui5"

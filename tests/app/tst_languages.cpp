@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <fontconfig/fontconfig.h>
+
 // Every language on a handset's screen, portrait and landscape: each control of the
 // document menu, the tool frame and Preferences lies inside the window, and each
 // shows its whole text. The language is chosen once per process, so CTest runs this once per locale.
@@ -84,6 +86,28 @@ QStringList faultsOf(QWidget *window, QWidget *panel)
     return faults;
 }
 
+// The families of the installed fonts that cover the language wholly, as
+// "fc-list :lang=LANGUAGE family" lists them.
+QStringList fontFamiliesFor(const QByteArray &language)
+{
+    QStringList families;
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>((":lang=" + language).constData()));
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *fonts = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8 *family = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+            families << QString::fromUtf8(reinterpret_cast<const char *>(family));
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return families;
+}
+
 // The window turned the way a handset turns it: the screen, then the window.
 void turn(bvrMainWindow *w, const QSize &size)
 {
@@ -129,6 +153,23 @@ private slots:
             QVERIFY2(!fonts.families(systems.value(script)).isEmpty(),
                      qPrintable(QStringLiteral("no font for %1").arg(QFontDatabase::writingSystemName(systems.value(script)))));
         }
+    }
+
+    // Each script of the text encodings the reader offers (Japanese, Chinese, Korean,
+    // Thai, Tamil) has a font that covers the language, as fontconfig, which Qt asks
+    // for fallback fonts, judges it; without one a text in it shows as boxes.
+    void everyTextScriptHasAFont_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        for (const char *language : { "ja", "ko", "zh-cn", "zh-tw", "th", "ta" })
+            QTest::newRow(language) << QByteArray(language);
+    }
+
+    void everyTextScriptHasAFont()
+    {
+        QFETCH(QByteArray, language);
+        QVERIFY2(!fontFamiliesFor(language).isEmpty(),
+                 qPrintable(QStringLiteral("no font covers %1 (fc-list :lang=%1 lists none)").arg(QString::fromLatin1(language))));
     }
 
     // Opened in one orientation, then turned twice while open.
