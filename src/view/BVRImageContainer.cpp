@@ -2,7 +2,6 @@
 
 #include "BVRLanguage.h"
 #include "BVRPinch.h"
-#include "BVRScreen.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -62,7 +61,6 @@ BVRImageContainer::BVRImageContainer(QWidget *parent)
     : QWidget(parent)
     , touch(this, OverlayInset, &BVRImageContainer::overlayAxes)
 {
-    startScreenImage = paintStartScreen(BVRScreen::size());
 }
 
 QPixmap BVRImageContainer::paintStartScreen(const QSize &screen)
@@ -270,6 +268,11 @@ void BVRImageContainer::paintEvent(QPaintEvent *event)
     const int h = height();
 
     if (startScreen) {
+        // Laid out for the window as it is now, so that the tips follow a turn of the
+        // screen as the dialogs do.
+        const QSize screen = window()->size();
+        if (startScreenImage.size() != screen)
+            startScreenImage = paintStartScreen(screen);
         painter.fillRect(area, Qt::black);
         const int shift = (startScreenImage.height() - h) / 2;
         drawClipped(painter, area.topLeft(), startScreenImage, area.translated(0, shift));

@@ -114,6 +114,8 @@ private:
     // made at pinch start for the view's real width, dropped when either changes.
     QPixmap scaledImage;
     QPixmap previewImage;
+    // The start screen as large as the window, painted again when the window's size
+    // has changed since.
     QPixmap startScreenImage;
     QPoint scrollPoint;
     double zoomFactor = 1.0;

@@ -1,3 +1,4 @@
+#include "BVRInfoMessageBox.h"
 #include "BVRPreferences.h"
 #include "BVRToolFrame.h"
 #include "WindowTestWorld.h"
@@ -5,6 +6,7 @@
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -13,7 +15,8 @@
 
 // Every language on a handset's screen, portrait and landscape: each control of the
 // document menu, the tool frame and Preferences lies inside the window, and each
-// shows its whole text. The language is chosen once per process, so CTest runs this once per locale.
+// shows its whole text; so does the start screen, also after a turn. The language is
+// chosen once per process, so CTest runs this once per locale.
 namespace {
 
 // Why the widget does not show its text whole; empty when it does.
@@ -108,6 +111,19 @@ QStringList fontFamiliesFor(const QByteArray &language)
     return families;
 }
 
+// The bounds of the light pixels (the start screen's white text) in shot.
+QRect inkOf(const QImage &shot)
+{
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) > 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
 // The window turned the way a handset turns it: the screen, then the window.
 void turn(bvrMainWindow *w, const QSize &size)
 {
@@ -170,6 +186,64 @@ private slots:
         QFETCH(QByteArray, language);
         QVERIFY2(!fontFamiliesFor(language).isEmpty(),
                  qPrintable(QStringLiteral("no font covers %1 (fc-list :lang=%1 lists none)").arg(QString::fromLatin1(language))));
+    }
+
+    // With no document the start screen shows the title and the tips whole, centred
+    // across the image view, and after each turn exactly as a window started at the new
+    // size shows them; also once an open failed in the turned window.
+    void startScreenFollowsTheTurn_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("failedOpen");
+        QTest::newRow("portrait") << QSize(480, 854) << false;
+        QTest::newRow("landscape") << QSize(854, 480) << false;
+        QTest::newRow("portrait, failed open") << QSize(480, 854) << true;
+        QTest::newRow("landscape, failed open") << QSize(854, 480) << true;
+    }
+
+    void startScreenFollowsTheTurn()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, failedOpen);
+        World world;
+        // What a window started at a size shows.
+        auto startedAt = [](const QSize &size) {
+            BVRScreen::setOverrideSize(size);
+            auto fresh = startWindow();
+            return imageView(fresh.get())->grab().toImage();
+        };
+        const QImage started[] = { startedAt(screen), startedAt(screen.transposed()) };
+
+        BVRScreen::setOverrideSize(screen);
+        auto w = startWindow(failedOpen ? world.fake(QStringLiteral("walk.pdf")) : QString());
+        QTRY_VERIFY(idle(w.get()));
+        BVRImageContainer *view = imageView(w.get());
+        const QList<QSize> sizes = { screen, screen.transposed(), screen };
+        for (int i = 0; i < sizes.size(); ++i) {
+            turn(w.get(), sizes.at(i));
+            if (failedOpen && i == 0)
+                continue; // the document is open
+            if (failedOpen && i == 1) {
+                auto ran = whenOpen<BVRInfoMessageBox>(w.get(), [&](BVRInfoMessageBox *box) {
+                    tap(w.get(), child<QPushButton>(box, "okButton"));
+                });
+                w->openDocument(world.home.path() + QStringLiteral("/missing.pdf"));
+                QVERIFY(*ran);
+            }
+            QVERIFY(view->isStartScreen());
+            const QImage shot = view->grab().toImage();
+            const QRect ink = inkOf(shot);
+            const QString where = QStringLiteral("%1x%2: text at (%3, %4, %5x%6) in the %7x%8 view")
+                .arg(sizes.at(i).width()).arg(sizes.at(i).height())
+                .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                .arg(view->width()).arg(view->height());
+            QVERIFY2(!ink.isEmpty() && view->rect().adjusted(1, 1, -1, -1).contains(ink),
+                     qPrintable(where + QStringLiteral(" is cut by its edge")));
+            QVERIFY2(qAbs(ink.left() - (view->width() - 1 - ink.right())) <= 8,
+                     qPrintable(where + QStringLiteral(" is not centred")));
+            QVERIFY2(shot == started[sizes.at(i) == screen ? 0 : 1],
+                     qPrintable(where + QStringLiteral(" differs from a window started at this size")));
+        }
     }
 
     // Opened in one orientation, then turned twice while open.
