@@ -186,8 +186,7 @@ public:
           file(file), tracker(from.shift), tracksShift(pc.grid == Grid::Iso2022), pos(from.offset),
           charEnd(from), known(true)
     {
-        // Primed with the shift state in effect, unless the text itself sets it there:
-        // Qt's decoder takes two escapes in a row as an empty run, and shows U+FFFD.
+        // Primed with the shift state in effect, unless the text itself sets one there.
         qint64 available = 0;
         const char *first = from.shift ? file.at(from.offset, &available) : nullptr;
         if (from.shift && !(available > 0 && uchar(*first) == Esc))
