@@ -476,15 +476,20 @@ private slots:
         QCOMPARE(doc.getText(), QStringLiteral("some text"));
     }
 
+    // A file removed while open: a page rendered since is empty, never the text of
+    // the page before, and the document stays open, so that its session is kept.
     void vanishedFile()
     {
-        const QString path = write("first page");
+        const QString path = write("first " + QByteArray(int(BVRTextDocument::PageBytes), 'a'));
         BVRTextDocument doc(path, nullptr);
-        QCOMPARE(pageText(doc, 1), QStringLiteral("first page"));
-        QFile::remove(path);
-        QVERIFY(!doc.isValid());
-        doc.renderPage(1);
-        QCOMPARE(doc.getText(), QStringLiteral("first page"));
+        QCOMPARE(doc.getNumberOfPages(), 2);
+        QVERIFY(pageText(doc, 1).startsWith(QLatin1String("first ")));
+        QVERIFY(QFile::remove(path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("text page 2 of .* cannot be read")));
+        QCOMPARE(pageText(doc, 2), QString());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("text page 1 of .* cannot be read")));
+        QCOMPARE(pageText(doc, 1), QString());
+        QVERIFY(doc.isValid());
 
         BVRTextDocument missing(dir.filePath(QStringLiteral("missing.txt")), nullptr);
         QVERIFY(!missing.isValid());
