@@ -6,9 +6,8 @@
 #include "BVRWindowCover.h"
 #include "ui_BVRInfoMessageBox.h"
 
-
 BVRInfoMessageBox::BVRInfoMessageBox(QWidget *parent, const QString &title, const QString &text)
-    : QWidget(parent), ui(new Ui::BVRInfoMessageBox)
+    : QWidget(parent), ui(new Ui::BVRInfoMessageBox), loop(new BVRModalLoop(this))
 {
     const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
     ui->setupUi(this);
@@ -27,21 +26,18 @@ BVRInfoMessageBox::~BVRInfoMessageBox()
 
 void BVRInfoMessageBox::exec()
 {
-    BVRModalLoop loop(this);
-    connect(ui->okButton, &QPushButton::clicked, &loop, &BVRModalLoop::quit);
-    connect(ui->cancelButton, &QPushButton::clicked, &loop, &BVRModalLoop::quit);
-    loop.exec();
+    loop->exec();
     close();
 }
 
-// The loop is ended by the connections exec makes; these only keep the form's
-// by-name connections satisfied.
 void BVRInfoMessageBox::on_okButton_clicked()
 {
+    loop->quit();
 }
 
 void BVRInfoMessageBox::on_cancelButton_clicked()
 {
+    loop->quit();
 }
 
 void BVRInfoMessageBox::paintEvent(QPaintEvent *)

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class BVRModalLoop;
+
 namespace Ui {
 class BVRInfoMessageBox;
 }
@@ -31,6 +33,8 @@ protected:
 
 private:
     Ui::BVRInfoMessageBox *ui;
+    // A child of the box, so not on exec's stack: the box deletes its children.
+    BVRModalLoop *loop;
 };
 
 #endif // BVRINFOMESSAGEBOX_H

@@ -190,7 +190,8 @@ bool receiveMessage(int fd, QByteArray *buffer, QByteArray *message, QDeadlineTi
 
 } // namespace
 
-BVRDjVuPageText::BVRDjVuPageText(const QString &path) : path(path)
+BVRDjVuPageText::BVRDjVuPageText(const QString &path)
+    : path(path), program(QFile::encodeName(QFileInfo(helperPath()).absoluteFilePath()))
 {
 }
 
@@ -284,7 +285,6 @@ bool BVRDjVuPageText::start(QDeadlineTimer deadline)
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    QByteArray program = QFileInfo(helperPath()).absoluteFilePath().toLocal8Bit();
     char *argv[] = {program.data(), nullptr};
     const int failed = posix_spawn(&helper, program.constData(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -43,6 +43,8 @@ public:
     // feed and a form feed. Any depth of nesting is walked without recursion.
     static QString extractText(miniexp_s *pageText);
     // Where the helper is: beside the running program, else where the build put it.
+    // Asked in the GUI thread only: the application's folder is not to be read from
+    // the render thread, where pages are read.
     static QString helperPath();
 
 private:
@@ -52,6 +54,8 @@ private:
     void stop();
 
     QString path;
+    // The helper's absolute path, found when the document opens.
+    QByteArray program;
     int channel = -1;
     pid_t helper = -1;
     QByteArray received;

@@ -1,5 +1,6 @@
 #include "BVRTextDocument.h"
 
+#include "BVRDocumentLog.h"
 #include "BVREncodings.h"
 
 #include <QFile>
@@ -186,8 +187,7 @@ public:
           file(file), tracker(from.shift), tracksShift(pc.grid == Grid::Iso2022), pos(from.offset),
           charEnd(from), known(true)
     {
-        // Primed with the shift state in effect, unless the text itself sets it there:
-        // Qt's decoder takes two escapes in a row as an empty run, and shows U+FFFD.
+        // Primed with the shift state in effect, unless the text itself sets one there.
         qint64 available = 0;
         const char *first = from.shift ? file.at(from.offset, &available) : nullptr;
         if (from.shift && !(available > 0 && uchar(*first) == Esc))
@@ -429,9 +429,12 @@ void BVRTextDocument::renderPage(int page)
         return;
     pageText = QString();
 
+    // A file removed or made unreadable since it was opened gives an empty page.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(bvrDocumentLog) << "text page" << page << "of" << path << "cannot be read:" << file.errorString();
         return;
+    }
     const PageCodec pc = pageCodec();
     if (!pc.codec)
         return;
@@ -471,7 +474,9 @@ QPixmap BVRTextDocument::getCurrentPage()
 
 bool BVRTextDocument::isValid()
 {
-    return readable && QFileInfo::exists(path);
+    // Like a document of any other kind, it stays open once opened, whatever becomes
+    // of its file: a page that cannot be read is empty.
+    return readable;
 }
 
 int BVRTextDocument::getMaxZoom()

@@ -3,8 +3,18 @@
 #include "BVRAliasCodec.h"
 #include "BVRIconvCodec.h"
 #include "BVRIconvStreamCodec.h"
+#include "BVRIso2022JpCodec.h"
 
 #include <QTextCodec>
+
+namespace {
+
+// Qt's ISO-2022-JP codec and the one that reads it in its place. Qt keeps the codec
+// it found first under that name, so the replacement is handed out by codecFor.
+QTextCodec *qtIso2022Jp = nullptr;
+QTextCodec *iso2022Jp = nullptr;
+
+} // namespace
 
 QStringList BVREncodings::names()
 {
@@ -48,6 +58,10 @@ void BVREncodings::ensureCodecs()
         // later takes precedence over Qt's own of the same name.
         if (BVRIconvCodec::isSupported("TSCII"))
             new BVRIconvStreamCodec("TSCII", "TSCII");
+        // Qt's reads an escape sequence followed at once by another as an error.
+        qtIso2022Jp = QTextCodec::codecForName("ISO-2022-JP");
+        if (qtIso2022Jp)
+            iso2022Jp = new BVRIso2022JpCodec(qtIso2022Jp);
         return true;
     }();
     Q_UNUSED(registered);
@@ -56,5 +70,6 @@ void BVREncodings::ensureCodecs()
 QTextCodec *BVREncodings::codecFor(const QString &name)
 {
     ensureCodecs();
-    return QTextCodec::codecForName(name.toLatin1());
+    QTextCodec *codec = QTextCodec::codecForName(name.toLatin1());
+    return codec && codec == qtIso2022Jp ? iso2022Jp : codec;
 }

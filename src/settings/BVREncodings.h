@@ -6,7 +6,8 @@
 class QTextCodec;
 
 // The text encodings the reader offers for plain-text documents. Every name decodes:
-// names that desktop Qt does not know are served by codecs registered here.
+// names that desktop Qt does not know, or reads unlike iconv, are served by codecs
+// registered here.
 class BVREncodings
 {
 public:

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <QtTest>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -90,6 +92,33 @@ inline bool idle(bvrMainWindow *w)
 {
     return !w->isRenderInFlight() && !spinner(w)->isVisible() && !spinner(w)->isRunning();
 }
+
+// Idle, with the render thread ended and what it posted delivered (it posts its
+// end-of-render notification before it ends): nothing a past render set off is
+// still to come. Waits for the thread; false when the window is then not idle.
+inline bool settled(bvrMainWindow *w)
+{
+    auto *thread = w->findChild<QThread *>(QStringLiteral("renderThread"));
+    if (!thread || !QTest::qWaitFor([thread]() { return !thread->isRunning(); }))
+        return false;
+    QCoreApplication::processEvents();
+    return idle(w);
+}
+
+// Counts the events of one type that reach an object (for the application, every
+// object): something to wait for in place of a time.
+struct EventCounter : QObject
+{
+    EventCounter(QObject *watched, QEvent::Type type) : type(type) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type)
+            ++count;
+        return false;
+    }
+    QEvent::Type type;
+    int count = 0;
+};
 
 // Releases the blocked render from another thread after a while, as a render
 // that takes its time would end.

@@ -120,6 +120,7 @@ private slots:
 
         QList<bool> covered;
         QString prompt;
+        int pressesBehind = -1;
         std::unique_ptr<WhenOpenHandle> behind;
         std::unique_ptr<WhenOpenHandle> error;
         auto asked = whenOpen<BVRInputDialog>(w.get(), [&](BVRInputDialog *dialog) {
@@ -129,8 +130,10 @@ private slots:
             covered << covers(w.get(), dialog);
             behind.reset(new WhenOpenHandle(whenOpen<BVROpenFileDialog>(w.get(), openBroken, 500)));
             error.reset(new WhenOpenHandle(whenOpen<BVRInfoMessageBox>(w.get(), acknowledge, 1500)));
+            // A tap arrives before tap() returns: what it set off has happened by then.
+            QSignalSpy openPressed(child<QAbstractButton>(w.get(), "openButton"), &QAbstractButton::pressed);
             tap(w.get(), child<QWidget>(w.get(), "openButton"));
-            QTest::qWait(100);
+            pressesBehind = openPressed.count();
             turn(w.get(), kPortrait);
             covered << covers(w.get(), dialog);
             child<QLineEdit>(dialog, "inputEdit")->setText(QStringLiteral("150"));
@@ -152,6 +155,7 @@ private slots:
         QVERIFY(*asked);
         QCOMPARE(prompt, text(password ? BVRTextId::EnterPassword : BVRTextId::ZoomToLabel));
         QCOMPARE(covered, (QList<bool>{ true, true, true }));
+        QCOMPARE(pressesBehind, 0);
         QCOMPARE(browsersBehind, 0);
         QTRY_VERIFY(idle(w.get()));
 
@@ -249,10 +253,13 @@ private slots:
         const int renders = world.stats->renders;
         QPoint scrolledBehind(-1, -1);
         int rendersBehind = -1;
+        bool keysDelivered = false;
         auto asked = whenOpen<BVRInputDialog>(w.get(), [&](BVRInputDialog *) {
+            // A key is acted on, or not, by the time the application has delivered it.
+            EventCounter delivered(qApp, QEvent::KeyRelease);
             for (Qt::Key key : { Qt::Key_VolumeDown, Qt::Key_VolumeUp, Qt::Key_Down, Qt::Key_Right })
                 QTest::keyClick(w->windowHandle(), key);
-            QTest::qWait(50);
+            keysDelivered = QTest::qWaitFor([&delivered] { return delivered.count >= 4; });
             rendersBehind = world.stats->renders + (w->isRenderInFlight() ? 1 : 0);
             scrolledBehind = imageView(w.get())->getScrollPoint();
             // The answer typed as keys reach the window.
@@ -262,6 +269,7 @@ private slots:
         });
         tapToolFrame(w.get(), "gotoButton");
         QVERIFY(*asked);
+        QVERIFY(keysDelivered);
         QCOMPARE(rendersBehind, renders);
         QCOMPARE(scrolledBehind, QPoint(0, 0));
         QTRY_VERIFY(idle(w.get()));
@@ -303,7 +311,7 @@ private slots:
         }
         QTRY_VERIFY(*asked);
         QVERIFY(closed);
-        QTest::qWait(200);
+        QVERIFY(settled(w.get())); // nothing left in flight to bring a box up
         QVERIFY(!leftOpen);
         QVERIFY(w->findChildren<BVRInputDialog *>().isEmpty());
         QCOMPARE(boxes.seen.size(), 0);

@@ -1,4 +1,5 @@
 #include "BVRAnimationLabel.h"
+#include "BVRDeferredMessage.h"
 #include "BVRImageContainer.h"
 #include "BVRInfoMessageBox.h"
 #include "BVRInputDialog.h"
@@ -431,8 +432,7 @@ private slots:
             QCOMPARE(int(world.stats->callsDuringRender), 0);
         }
         QTRY_VERIFY(idle(w.get()));
-        QTest::qWait(50); // any late end-of-render notification
-        QVERIFY(idle(w.get()));
+        QVERIFY(settled(w.get())); // any late end-of-render notification has arrived
         QCOMPARE(int(world.stats->callsDuringRender), 0);
         QCOMPARE(int(world.stats->renders), renders);
         QCOMPARE(int(world.stats->fetches), renders); // one result taken per render
@@ -711,8 +711,19 @@ private slots:
         g_startupFile = path;
         auto w = std::make_unique<bvrMainWindow>(); // returns: no box runs behind the splash
         QVERIFY(w->findChildren<BVRInfoMessageBox *>().isEmpty());
-        showOnScreen(w.get());
-        QTest::qWait(300); // nor while the splash is still up
+        // Nor while the splash is still up: the kept message is tried again on a timer,
+        // and held back at each try.
+        EventCounter tries(w->findChild<BVRDeferredMessage *>(), QEvent::Timer);
+        bool boxUnderSplash = false;
+        {
+            auto early = whenOpen<BVRInfoMessageBox>(w.get(), [&](BVRInfoMessageBox *box) {
+                boxUnderSplash = true;
+                child<QPushButton>(box, "okButton")->click();
+            });
+            showOnScreen(w.get());
+            QTRY_VERIFY(tries.count >= 2 || boxUnderSplash);
+        }
+        QVERIFY(!boxUnderSplash);
         QVERIFY(w->findChildren<BVRInfoMessageBox *>().isEmpty());
         splash.finish(w.get());
         QString message;

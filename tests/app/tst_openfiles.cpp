@@ -4,6 +4,7 @@
 #include "BVRLanguage.h"
 #include "BVRScreen.h"
 #include "BVRStartup.h"
+#include "BVRTextDocument.h"
 #include "BVRTextEdit.h"
 #include "DjVuFixtures.h"
 #include "PdfFixture.h"
@@ -287,6 +288,47 @@ private slots:
         QTRY_VERIFY(idle(&w));
         QVERIFY(image->hasImage());
         QVERIFY(image->getMessage().isEmpty());
+    }
+
+    // A text file removed while it is open: the pages turned to are empty, never the
+    // text of the page shown before under a new number, and closing keeps the session.
+    void removedTextFile()
+    {
+        const QString file = path(QStringLiteral("removed.txt"));
+        QByteArray bytes;
+        for (const char *word : { "first ", "second ", "third " }) {
+            QByteArray page;
+            while (page.size() < BVRTextDocument::PageBytes)
+                page += word;
+            bytes += page.left(int(BVRTextDocument::PageBytes - 1)) + '\n';
+        }
+        QVERIFY(writeFile(file, bytes));
+        g_startupFile.clear();
+        bvrMainWindow w;
+        w.setGeometry(BVRScreen::geometry());
+        w.show();
+        QCOMPARE(open(&w, file), QString());
+        QCOMPARE(w.getPageCount(), 3);
+        auto *view = child<BVRTextEdit>(&w, "textEdit");
+        auto *pageLabel = child<QLabel>(&w, "pageLabel");
+        QVERIFY(view->toPlainText().startsWith(QLatin1String("first ")));
+
+        QVERIFY(QFile::remove(file));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("text page 2 of .*removed.txt. cannot be read")));
+        tap(&w, child<QPushButton>(&w, "nextButton"));
+        QTRY_VERIFY(idle(&w));
+        QCOMPARE(pageLabel->text(), QStringLiteral("2/3"));
+        QCOMPARE(view->toPlainText(), QString());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("text page 3 of .*removed.txt. cannot be read")));
+        QTest::keyClick(w.windowHandle(), Qt::Key_VolumeDown);
+        QTRY_VERIFY(idle(&w) && pageLabel->text() == QLatin1String("3/3"));
+        QCOMPARE(view->toPlainText(), QString());
+
+        QVERIFY(w.close());
+        BVRSettings settings;
+        QCOMPARE(settings.getSessionForFile(file).page, 3);
     }
 
     void sameFileAgain()

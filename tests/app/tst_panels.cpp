@@ -289,8 +289,8 @@ private slots:
         if (close.contains(QLatin1String("logo")) && close != QLatin1String("logo"))
             tapButton(w.get(), "advancedButton");
         QVERIFY(bar->isVisible()); // until the slide ends
-        QTRY_VERIFY(frame->isHidden());
-        QTest::qWait(50);
+        // The end of the slide hides the bars; once it has stopped, nothing more comes.
+        QTRY_VERIFY(frame->isHidden() && animationOf(w.get(), frame)->state() == QAbstractAnimation::Stopped);
         QVERIFY(!bar->isVisible());
         QVERIFY(restore->isVisible());
     }

@@ -199,8 +199,7 @@ private slots:
         home.stats->gate.tryAcquire(); // left over when nothing rendered
         QCOMPARE(int(home.stats->changesDuringRender), 0);
         QTRY_VERIFY(!openDialog<BVRPreferences>(w.get()));
-        QTest::qWait(50); // a second render would have started by now
-        QVERIFY(idle(w.get()));
+        QVERIFY(settled(w.get())); // no second render follows
         QCOMPARE(int(home.stats->renders), renders);
         QCOMPARE(int(home.stats->callsDuringRender), 0);
         QCOMPARE(w->getViewMode(), textAfter ? bvrMainWindow::ViewModeText : bvrMainWindow::ViewModeImage);

@@ -59,6 +59,8 @@ private slots:
     void servedCodecsDecodeTheirOwnCharacters();
     void realTextDecodesAsIconv_data();
     void realTextDecodesAsIconv();
+    void redundantIso2022EscapesDecodeToNothing_data();
+    void redundantIso2022EscapesDecodeToNothing();
 };
 
 void TestEncodings::everyOfferedNameDecodes_data()
@@ -146,6 +148,44 @@ void TestEncodings::realTextDecodesAsIconv()
     }
     QCOMPARE(whole, expected);
     QCOMPARE(byByte, expected);
+}
+
+// An ISO-2022-JP escape sequence followed at once by another changes nothing and
+// decodes to nothing, as iconv reads it; whole, byte by byte, and in pieces that
+// split the escapes apart.
+void TestEncodings::redundantIso2022EscapesDecodeToNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("after kana") << QByteArray("x\x1B$B$3\x1B(B\x1B(B\n");
+    QTest::newRow("at the start") << QByteArray("\x1B(B\x1B(Bx\n");
+    QTest::newRow("at the start, into kanji") << QByteArray("\x1B(B\x1B$B$3\x1B(B\n");
+    QTest::newRow("between ASCII runs") << QByteArray("ab\x1B(B\x1B(Bcd\n");
+    QTest::newRow("kanji twice") << QByteArray("a\x1B$B\x1B$B$3$N\x1B(B\n");
+    QTest::newRow("JIS 1978 then 1983") << QByteArray("\x1B$@\x1B$B$3\x1B(B\n");
+    QTest::newRow("JIS-Roman, then ASCII") << QByteArray("a\x1B(J\x1B(B\\~\n");
+    QTest::newRow("ASCII, then JIS-Roman") << QByteArray("a\x1B(B\x1B(J\\~\x1B(B\n");
+    QTest::newRow("three in a row") << QByteArray("x\x1B$B\x1B(J\x1B(Bx\n");
+    QTest::newRow("kanji, then two back") << QByteArray("\x1B$B$3\x1B(J\x1B(B.\n");
+    QTest::newRow("at the end") << QByteArray("x\x1B(B\x1B(B");
+    QTest::newRow("one escape only") << QByteArray("x\x1B$B$3$N\x1B(By\n");
+}
+
+void TestEncodings::redundantIso2022EscapesDecodeToNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QTextCodec *codec = BVREncodings::codecFor(QStringLiteral("ISO-2022-JP"));
+    QVERIFY(codec);
+    const QString expected = QString::fromUtf8(iconv(bytes, QStringLiteral("ISO-2022-JP"), QStringLiteral("UTF-8")));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(codec->toUnicode(bytes), expected);
+    for (int piece = 1; piece <= 4; ++piece) {
+        QTextDecoder decoder(codec);
+        QString pieces;
+        for (int i = 0; i < bytes.size(); i += piece)
+            pieces += decoder.toUnicode(bytes.constData() + i, qMin(piece, int(bytes.size()) - i));
+        pieces += decoder.toUnicode("", 0);
+        QVERIFY2(pieces == expected, qPrintable(QStringLiteral("in pieces of %1").arg(piece)));
+    }
 }
 
 QTEST_MAIN(TestEncodings)

@@ -311,21 +311,28 @@ private slots:
 
     // ISO-2022-JP text whose escape sequence falls on and around a page start: the
     // shift state carried over from the page before meets the file's own escape, and
-    // the pages read as iconv reads the whole file.
+    // the pages read as iconv reads the whole file. An escape may come twice in a
+    // row, the first changing nothing; the page start may fall between the two.
     void iso2022EscapeAroundPageStart_data()
     {
         QTest::addColumn<bool>("toAscii"); // the escape returns to ASCII, else leaves it
-        QTest::addColumn<int>("offset");   // of the escape from the page start
-        for (const bool toAscii : { true, false }) {
-            for (int offset = -4; offset <= 4; ++offset)
-                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(toAscii ? "ESC ( B" : "ESC $ B").arg(offset)))
-                    << toAscii << offset;
+        QTest::addColumn<bool>("twice");
+        QTest::addColumn<int>("offset");   // of the (first) escape from the page start
+        for (const bool twice : { false, true }) {
+            for (const bool toAscii : { true, false }) {
+                for (int offset = twice ? -7 : -4; offset <= 4; ++offset)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2 at %3")
+                                                 .arg(toAscii ? "ESC ( B" : "ESC $ B", twice ? " twice" : "")
+                                                 .arg(offset)))
+                        << toAscii << twice << offset;
+            }
         }
     }
 
     void iso2022EscapeAroundPageStart()
     {
         QFETCH(bool, toAscii);
+        QFETCH(bool, twice);
         QFETCH(int, offset);
         // No white space for more than a page end's look ahead: the pages meet exactly
         // at the slice boundary.
@@ -333,7 +340,8 @@ private slots:
                                           QStringLiteral("ISO-2022-JP"));
         const QByteArray latin = QByteArray("abcdefghij").repeated(300);
         const QByteArray escape = toAscii ? QByteArray("\x1B(B") : QByteArray("\x1B$B");
-        const QByteArray body = toAscii ? japanese + latin : latin + japanese;
+        const QByteArray repeated = twice ? escape : QByteArray();
+        const QByteArray body = toAscii ? japanese + repeated + latin : latin + repeated + japanese;
         const int at = toAscii ? body.indexOf(escape) : latin.size();
         QCOMPARE(body.mid(at, 3), escape);
         const QByteArray bytes = QByteArray(int(BVRTextDocument::PageBytes) + offset - at, 'x') + body + "\n";
@@ -468,15 +476,20 @@ private slots:
         QCOMPARE(doc.getText(), QStringLiteral("some text"));
     }
 
+    // A file removed while open: a page rendered since is empty, never the text of
+    // the page before, and the document stays open, so that its session is kept.
     void vanishedFile()
     {
-        const QString path = write("first page");
+        const QString path = write("first " + QByteArray(int(BVRTextDocument::PageBytes), 'a'));
         BVRTextDocument doc(path, nullptr);
-        QCOMPARE(pageText(doc, 1), QStringLiteral("first page"));
-        QFile::remove(path);
-        QVERIFY(!doc.isValid());
-        doc.renderPage(1);
-        QCOMPARE(doc.getText(), QStringLiteral("first page"));
+        QCOMPARE(doc.getNumberOfPages(), 2);
+        QVERIFY(pageText(doc, 1).startsWith(QLatin1String("first ")));
+        QVERIFY(QFile::remove(path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("text page 2 of .* cannot be read")));
+        QCOMPARE(pageText(doc, 2), QString());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("text page 1 of .* cannot be read")));
+        QCOMPARE(pageText(doc, 1), QString());
+        QVERIFY(doc.isValid());
 
         BVRTextDocument missing(dir.filePath(QStringLiteral("missing.txt")), nullptr);
         QVERIFY(!missing.isValid());

@@ -520,9 +520,10 @@ void TestImageContainer::destroyedMidFlick()
     QTest::qWait(30);
     release(view, QPoint(300, 100));
     QVERIFY(scroller->isRunning());
+    const QPointer<BVRKineticScroller> alive(scroller);
     delete view; // must not touch the deleted overlay bars (a fault under ASan)
     view = nullptr;
-    QTest::qWait(50);
+    QVERIFY(alive.isNull()); // the scroller went with the view: no tick comes after
 }
 
 QTEST_MAIN(TestImageContainer)
