@@ -136,8 +136,9 @@ void bvrMainWindow::updateZoomButtons()
         lo = BVRTextEdit::MinZoom;
         hi = BVRTextEdit::MaxZoom;
     }
-    zoomOutButton->setEnabled(viewMode != ViewModeNone && z != lo);
-    zoomInButton->setEnabled(z != hi);
+    // A fit to the width may lie under the minimum.
+    zoomOutButton->setEnabled(viewMode != ViewModeNone && z > lo);
+    zoomInButton->setEnabled(z < hi);
     zoomLabel->setText(QString::number(z) + QStringLiteral("%"));
 }
 

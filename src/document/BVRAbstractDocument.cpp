@@ -4,7 +4,7 @@
 
 #include "BVREncodings.h"
 
-#include <limits>
+#include <algorithm>
 #include <utility>
 
 BVRAbstractDocument::BVRAbstractDocument(const QString &path, QObject *parent)
@@ -36,8 +36,10 @@ int BVRAbstractDocument::zoomOut()
 {
     if (!isValid())
         return zoom;
+    // A fit may have put the zoom under the minimum: stepping out of it would enlarge
+    // the page.
     const int min = getMinZoom();
-    if (zoom == min)
+    if (zoom <= min)
         return zoom;
     const int step = getZoomStep();
     if (zoom % step != 0)
@@ -113,11 +115,15 @@ void BVRAbstractDocument::renderImage(int page)
     if (!loadPage(page, &fitWidthAt100))
         return;
     if (fitToWidth && fitWidthAt100 > 0) {
-        // A tiny width a damaged file claims must not overflow the int.
+        // A fit always fits: only the maximum holds against it, not the minimum, and
+        // the whole percent below it is at least 1. Tested against the maximum first,
+        // a tiny width a damaged file claims cannot overflow the int.
         const double fitted = fitWidth / fitWidthAt100 * 100;
-        zoom = fitted < std::numeric_limits<int>::max() ? int(fitted) : std::numeric_limits<int>::max();
+        const int max = getMaxZoom();
+        zoom = fitted < max ? std::max(1, int(fitted)) : max;
+    } else {
+        zoom = clampedZoom(zoom);
     }
-    zoom = clampedZoom(zoom);
     resultImage = drawPage(page, zoom);
     if (invertedColors && invertsColours())
         resultImage.invertPixels();

@@ -47,6 +47,8 @@ public:
     virtual bool isValid() = 0;
     virtual int zoomIn();
     virtual int zoomOut();
+    // The zoom limits of the page the last render loaded (the first page before
+    // any); the GUI thread asks them only while no render runs.
     virtual int getMaxZoom() = 0;
     virtual int getMinZoom() = 0;
     virtual int getZoomStep();
@@ -86,8 +88,9 @@ protected:
     // leaves no image. *fitWidthAt100 is the page's width in screen pixels at 100 %
     // as fit-to-width measures it, or 0 when it has none.
     virtual bool loadPage(int page, double *fitWidthAt100);
-    // Draws the loaded page at the zoom, already held to the limits, and the
-    // current rotation; a null image when it cannot.
+    // Draws the loaded page at the zoom and the current rotation; a null image when
+    // it cannot. The zoom is already held to the limits; a fit, the whole percent
+    // below it, only to the maximum.
     virtual QImage drawPage(int page, int zoom);
     // The page's text, before reflow, for a text-only render. A format without
     // text returns false, and its page image is rendered instead.

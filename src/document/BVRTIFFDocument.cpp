@@ -18,12 +18,24 @@ namespace {
 
 constexpr double Budget = double(BVRAbstractDocument::PageImageBudget);
 
-// Byte size of the image QImage::transformed makes from a w x h image; never less
-// than the real size.
-double transformedBytes(const QTransform &t, double w, double h)
+double imageBytes(QSize size)
 {
-    const QRect r = t.map(QPolygonF(QRectF(0, 0, w, h))).boundingRect().toAlignedRect();
-    return double(BVRAbstractDocument::PageImageBytesPerPixel) * r.width() * r.height();
+    return double(BVRAbstractDocument::PageImageBytesPerPixel) * size.width() * size.height();
+}
+
+// A stored page scaled to whole pixels, at least one each way.
+QSize scaledSize(uint32_t w, uint32_t h, double scale)
+{
+    const auto side = [scale](uint32_t n) {
+        return int(std::clamp(std::round(n * scale), 1.0, double(std::numeric_limits<int>::max())));
+    };
+    return QSize(side(w), side(h));
+}
+
+// The size of the image QImage::transformed makes of an image of this size.
+QSize turnedSize(const QTransform &turn, QSize size)
+{
+    return turn.map(QPolygonF(QRectF(QPointF(0, 0), QSizeF(size)))).boundingRect().toAlignedRect().size();
 }
 
 // The largest zoom at which a page of this many bytes at 100 % is decoded whole and
@@ -51,6 +63,39 @@ int bandedZoomLimit(double bytesAt100)
     return zoom < std::numeric_limits<int>::max() ? int(zoom) : std::numeric_limits<int>::max();
 }
 
+// Whether a page of w x h stored pixels is drawn whole at this zoom, rather than in
+// bands, which only ever reduce it.
+bool drawnWhole(uint32_t w, uint32_t h, int zoom)
+{
+    return zoom <= keptZoomLimit(double(BVRAbstractDocument::PageImageBytesPerPixel) * w * h);
+}
+
+// Whether a page of w x h stored pixels can be drawn at this scale and zoom, its
+// image made of whole pixels.
+bool drawable(uint32_t w, uint32_t h, double scale, int zoom)
+{
+    const QSize size = scaledSize(w, h, scale);
+    if (imageBytes(size) > Budget)
+        return false;
+    return drawnWhole(w, h, zoom) || (scale < 1 && bandedBytes(imageBytes(size)) <= Budget);
+}
+
+// The page image of a decoded page: scaled to whole pixels and turned. Turning
+// moves whole pixels (for quarter turns and mirrors, the only ones the reader
+// makes) and so reaches every edge, which a turn and scale in one go does not; it
+// is done where the page is smaller. A reduction averages the area each pixel
+// covers, an enlargement repeats the nearest pixel.
+QImage scaledAndTurned(const QImage &page, QSize size, const QTransform &turn)
+{
+    if (size == page.size())
+        return page.transformed(turn, Qt::FastTransformation);
+    if (imageBytes(size) < imageBytes(page.size()))
+        return page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .transformed(turn, Qt::FastTransformation);
+    return page.transformed(turn, Qt::FastTransformation)
+        .scaled(turnedSize(turn, size), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 // An image without a transparent pixel goes out in the opaque 32-bit format, which
 // paints as a plain copy; the check runs here in the render thread rather than in
 // the GUI thread when the pixmap is made. A decoded page is checked once, so that a
@@ -71,6 +116,103 @@ QImage opaqueAsRgb32(QImage image)
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
 }
+
+// Adds each byte of a row, in 256ths, to `into`. In blocks of a fixed length over
+// buffers that do not overlap, which the compiler turns into vector code.
+void addWhole(uint32_t *__restrict into, const uchar *__restrict from, size_t n)
+{
+    constexpr size_t Block = 16;
+    const size_t blocked = n - n % Block;
+    for (size_t i = 0; i < blocked; i += Block)
+        for (size_t k = i; k < i + Block; ++k)
+            into[k] += 256u * from[k];
+    for (size_t k = blocked; k < n; ++k)
+        into[k] += 256u * from[k];
+}
+
+// Adds share 256ths of each byte of a row to `into` and the rest to `rest`, in the
+// same blocks.
+void addShares(uint32_t *__restrict into, uint32_t *__restrict rest, const uchar *__restrict from, size_t n,
+               uint32_t share)
+{
+    if (share == 256) {
+        addWhole(into, from, n);
+        return;
+    }
+    constexpr size_t Block = 16;
+    const size_t blocked = n - n % Block;
+    for (size_t i = 0; i < blocked; i += Block) {
+        for (size_t k = i; k < i + Block; ++k) {
+            into[k] += share * from[k];
+            rest[k] += (256 - share) * from[k];
+        }
+    }
+    for (size_t k = blocked; k < n; ++k) {
+        into[k] += share * from[k];
+        rest[k] += (256 - share) * from[k];
+    }
+}
+
+// Reduces the height of an image fed row by row, top to bottom, to the mean of the
+// rows each row of the smaller image covers: every row counts by the share of it that
+// falls into that row. A row of the smaller image is written as soon as the rows
+// under it are in. Each byte of a 32-bit pixel is a channel of its own.
+class RowReducer
+{
+public:
+    RowReducer(uint32_t rows, QImage *out)
+        : rows(rows), out(out), step(double(rows) / out->height()), width(size_t(out->width()) * 4),
+          current(width), next(width)
+    {
+    }
+
+    void addRow(const uchar *row)
+    {
+        // Shares in 256ths: a sum stays within 32 bits while fewer than 65792 rows fall
+        // into one row of the smaller image.
+        const int o = std::min(out->height() - 1, int(y / step));
+        const uint32_t share = uint32_t(std::lround(256 * std::min(1.0, (o + 1) * step - y)));
+        if (o != outRow) {
+            flush();
+            std::swap(current, next);
+            std::fill(next.begin(), next.end(), 0);
+            currentWeight = nextWeight;
+            nextWeight = 0;
+            outRow = o;
+        }
+        addShares(current.data(), next.data(), row, width, share);
+        currentWeight += share;
+        nextWeight += 256 - share;
+        if (++y == rows)
+            flush();
+    }
+
+private:
+    void flush()
+    {
+        // By the shares as rounded, so that an even colour stays exactly as it is.
+        const float scale = 1.0f / float(std::max(1u, currentWeight));
+        const uint32_t *sum = current.data();
+        uchar *to = out->scanLine(outRow);
+        for (size_t i = 0; i < width; ++i) {
+            const float v = sum[i] * scale + 0.5f;
+            to[i] = v < 255 ? uchar(v) : uchar(255);
+        }
+    }
+
+    const uint32_t rows;
+    QImage *const out;
+    const double step;
+    const size_t width;
+    // The sums of the two rows of the smaller image the rows fed fall into, and the
+    // shares in each.
+    std::vector<uint32_t> current;
+    std::vector<uint32_t> next;
+    uint32_t currentWeight = 0;
+    uint32_t nextWeight = 0;
+    uint32_t y = 0;
+    int outRow = 0;
+};
 
 struct RgbaImageEnd
 {
@@ -97,8 +239,8 @@ BVRTIFFDocument::BVRTIFFDocument(const QString &path, QObject *parent)
     while (TIFFReadDirectory(tiff) && pageCount < std::numeric_limits<int>::max())
         ++pageCount;
     if (TIFFSetDirectory(tiff, 0)) {
-        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &firstPageWidth);
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &firstPageHeight);
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &pageWidth);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &pageHeight);
     }
 }
 
@@ -136,7 +278,8 @@ bool BVRTIFFDocument::loadPage(int page, double *fitWidthAt100)
                           ? orientation : ORIENTATION_TOPLEFT;
     // Orientations 5 to 8 store the page's columns as rows.
     const bool transposed = pageOrientation >= ORIENTATION_LEFTTOP;
-    *fitWidthAt100 = transposed != isQuarterTurn(getRotation()) ? h : w;
+    pageFitWidth = transposed != isQuarterTurn(getRotation()) ? h : w;
+    *fitWidthAt100 = pageFitWidth;
     return true;
 }
 
@@ -164,38 +307,41 @@ QTransform BVRTIFFDocument::orientationTransform() const
     }
 }
 
+double BVRTIFFDocument::drawScale(int zoom)
+{
+    // A whole percent of a large scan is many pixels: a fit draws the page exactly as
+    // wide as asked, at the fit's own zoom (the whole percent below it) or, where the
+    // maximum held it, at the maximum.
+    if (fitToWidth && pageFitWidth > 0) {
+        const double fitted = fitWidth / pageFitWidth * 100;
+        if (fitted < getMaxZoom() && int(fitted) == zoom)
+            return fitted / 100;
+    }
+    return zoom / 100.0;
+}
+
 QImage BVRTIFFDocument::drawPage(int page, int zoom)
 {
     const uint32_t w = pageWidth;
     const uint32_t h = pageHeight;
-    const double s = zoom / 100.0;
+    const double s = drawScale(zoom);
     // Upright first, then the user's turn; positive angles turn the page
     // counter-clockwise.
     QTransform turn = orientationTransform();
     turn.rotate(-getRotation());
-    const QTransform scaled = turn * QTransform::fromScale(s, s);
-    const double bytesAt100 = double(PageImageBytesPerPixel) * w * h;
+    const QSize size = scaledSize(w, h, s);
 
-    // The limits come from the first page; a larger later page could ask for an image
-    // far over the budget at the same zoom.
-    if (zoom <= 0 || transformedBytes(scaled, w, h) > Budget) {
+    if (zoom <= 0 || !drawable(w, h, s, zoom) || imageBytes(turnedSize(turn, size)) > Budget) {
         qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path << "does not fit the page-image budget at"
                                   << zoom << "%";
         return QImage();
     }
 
-    if (zoom > keptZoomLimit(bytesAt100)) {
+    if (!drawnWhole(w, h, zoom)) {
         // Too large to decode whole: a band at a time straight into the page image.
         cachedPage = QImage();
         cachedPageNumber = 0;
-        const int outW = std::max(1, int(std::lround(w * s)));
-        const int outH = std::max(1, int(std::lround(h * s)));
-        if (bandedBytes(double(PageImageBytesPerPixel) * outW * outH) > Budget) {
-            qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path
-                                      << "does not fit the page-image budget at" << zoom << "%";
-            return QImage();
-        }
-        const QImage image = decode(outW, outH, s);
+        const QImage image = decode(size);
         if (image.isNull())
             qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path << "cannot be decoded";
         return opaqueAsRgb32(image.transformed(turn, Qt::FastTransformation));
@@ -204,18 +350,20 @@ QImage BVRTIFFDocument::drawPage(int page, int zoom)
     if (page != cachedPageNumber || cachedPage.isNull()) {
         cachedPage = QImage();
         cachedPageNumber = 0;
-        const QImage decoded = decode(w, h, 1.0);
-        if (decoded.isNull())
+        const QImage decoded = decode(QSize(int(w), int(h)));
+        if (decoded.isNull()) {
             qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path << "cannot be decoded";
-        if (decoded.isNull() || double(decoded.sizeInBytes()) > Budget / (2 + s * s))
-            return opaqueAsRgb32(decoded.transformed(scaled, Qt::FastTransformation));
+            return QImage();
+        }
+        if (double(decoded.sizeInBytes()) > Budget / (2 + s * s))
+            return opaqueAsRgb32(scaledAndTurned(decoded, size, turn));
         cachedPage = decoded;
         cachedPageNumber = page;
     }
-    return opaqueAsRgb32(cachedPage.transformed(scaled, Qt::FastTransformation));
+    return opaqueAsRgb32(scaledAndTurned(cachedPage, size, turn));
 }
 
-QImage BVRTIFFDocument::decode(uint32_t outW, uint32_t outH, double scale)
+QImage BVRTIFFDocument::decode(QSize size)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) {
@@ -234,38 +382,40 @@ QImage BVRTIFFDocument::decode(uint32_t outW, uint32_t outH, double scale)
     img.req_orientation = ORIENTATION_TOPLEFT;
     const uint32_t w = img.width;
     const uint32_t h = img.height;
+    if (size.width() <= 0 || size.height() <= 0 || uint32_t(size.width()) > w || uint32_t(size.height()) > h)
+        return QImage();
 
     // libtiff packs red in the low byte and blue in the third; Qt has them the other
     // way round. A 32-bit QImage row holds exactly its width in pixels, so an image's
     // own buffer serves as the raster.
-    QImage out(int(outW), int(outH), QImage::Format_ARGB32);
+    QImage out(size, QImage::Format_ARGB32);
     if (out.isNull())
         return QImage();
-    if (outW == w && outH == h) {
+    if (uint32_t(size.width()) == w && uint32_t(size.height()) == h) {
         if (!TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t *>(out.bits()), w, h))
             return QImage();
     } else {
-        // The nearest stored pixel for each pixel of the page image.
-        std::vector<uint32_t> column(outW);
-        for (uint32_t x = 0; x < outW; ++x)
-            column[x] = std::min(w - 1, uint32_t((x + 0.5) / scale));
+        // Each band is narrowed by Qt's smooth scaling, which averages the area each
+        // pixel covers and, at the band's own height, leaves the rows as they are;
+        // the rows are then averaged across the bands.
+        RowReducer reducer(h, &out);
         const uint32_t bandRows = uint32_t(std::clamp<qint64>(BandBytes / (qint64(PageImageBytesPerPixel) * w), 1, h));
         std::vector<uint32_t> band(size_t(bandRows) * w);
-        uint32_t outY = 0;
-        for (uint32_t y0 = 0; y0 < h && outY < outH; y0 += bandRows) {
+        for (uint32_t y0 = 0; y0 < h; y0 += bandRows) {
             const uint32_t rows = std::min(bandRows, h - y0);
             img.row_offset = int(y0);
             if (!TIFFRGBAImageGet(&img, band.data(), w, rows))
                 return QImage();
-            for (; outY < outH; ++outY) {
-                const uint32_t y = std::min(h - 1, uint32_t((outY + 0.5) / scale));
-                if (y >= y0 + rows)
-                    break;
-                const uint32_t *from = band.data() + size_t(y - y0) * w;
-                auto *to = reinterpret_cast<uint32_t *>(out.scanLine(int(outY)));
-                for (uint32_t x = 0; x < outW; ++x)
-                    to[x] = from[column[x]];
-            }
+            // Premultiplied, so that no channel is treated as alpha and changed.
+            const QImage wide(reinterpret_cast<const uchar *>(band.data()), int(w), int(rows),
+                              QImage::Format_ARGB32_Premultiplied);
+            const QImage narrow = uint32_t(size.width()) < w
+                ? wide.scaled(size.width(), int(rows), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                : wide;
+            if (narrow.size() != QSize(size.width(), int(rows)))
+                return QImage();
+            for (int y = 0; y < int(rows); ++y)
+                reducer.addRow(narrow.constScanLine(y));
         }
     }
     out = std::move(out).rgbSwapped();
@@ -293,19 +443,28 @@ int BVRTIFFDocument::getMaxZoom()
 {
     if (!tiff)
         return 0;
-    if (firstPageWidth == 0 || firstPageHeight == 0)
+    if (pageWidth == 0 || pageHeight == 0)
         return 100;
-    const double bytesAt100 = double(PageImageBytesPerPixel) * firstPageWidth * firstPageHeight;
-    // Kept whole beside its image, or, when that allows less, decoded in bands.
-    return std::max(keptZoomLimit(bytesAt100), bandedZoomLimit(bytesAt100));
+    return maxZoomFor(pageWidth, pageHeight);
 }
 
 int BVRTIFFDocument::getMinZoom()
 {
-    if (firstPageWidth == 0 || firstPageHeight == 0)
+    if (pageWidth == 0 || pageHeight == 0)
         return 25;
     // A page too large for 100 % is still made smaller, down to 1 %, to fit the
     // screen.
     const int max = getMaxZoom();
     return max > 0 ? std::max(1, minimumZoomFor(max, false)) : 0;
+}
+
+int BVRTIFFDocument::maxZoomFor(uint32_t width, uint32_t height)
+{
+    // Kept whole beside its image, or, when that allows more, decoded in bands; then
+    // the largest zoom whose image, its sides rounded to whole pixels, fits.
+    const double bytesAt100 = double(PageImageBytesPerPixel) * width * height;
+    int zoom = std::max(keptZoomLimit(bytesAt100), bandedZoomLimit(bytesAt100));
+    while (zoom > 0 && !drawable(width, height, zoom / 100.0, zoom))
+        --zoom;
+    return zoom;
 }

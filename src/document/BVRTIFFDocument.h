@@ -12,7 +12,9 @@ typedef struct tiff TIFF;
 
 // A TIFF file, one page per image directory. A page is decoded once at 100 % and
 // kept; every zoom and rotation of it is made from the kept image. A page too large
-// to keep is decoded a band of rows at a time straight into its smaller image.
+// to keep is decoded a band of rows at a time straight into its smaller image. A
+// page drawn smaller than its pixels shows the mean of the area each pixel covers;
+// the zoom limits are those of the page shown.
 class BVRTIFFDocument : public BVRAbstractDocument
 {
     Q_OBJECT
@@ -37,20 +39,25 @@ protected:
     bool invertsColours() const override;
 
 private:
-    // The page as stored, at outW x outH pixels; scale is outW / its width.
-    QImage decode(uint32_t outW, uint32_t outH, double scale);
+    // The page as stored, at most its own size: each pixel the mean of the area it
+    // covers.
+    QImage decode(QSize size);
     // The turn and mirror that show the stored rows upright, by the page's
     // orientation tag.
     QTransform orientationTransform() const;
+    // Pixels of the page image per stored pixel at this zoom.
+    double drawScale(int zoom);
+    // The largest zoom at which a page of this stored size draws.
+    static int maxZoomFor(uint32_t width, uint32_t height);
 
     TIFF *tiff = nullptr;
-    uint32_t firstPageWidth = 0;
-    uint32_t firstPageHeight = 0;
     int pageCount = 0;
-    // The stored size and orientation of the page loadPage readied.
+    // The stored size and orientation of the page loadPage readied (the first page
+    // until then), and its width as fit-to-width measures it.
     uint32_t pageWidth = 0;
     uint32_t pageHeight = 0;
     uint16_t pageOrientation = 1;
+    double pageFitWidth = 0;
     int cachedPageNumber = 0;
     QImage cachedPage;
 };

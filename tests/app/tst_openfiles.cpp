@@ -61,6 +61,19 @@ private:
         return QLatin1String(m.y() < p.y() ? "top " : "bottom ") + QLatin1String(m.x() < p.x() ? "left" : "right");
     }
 
+    // Where the shown page lies in the view: what differs from the grey around it.
+    static QRect pageExtent(BVRImageContainer *view)
+    {
+        const QImage shot = view->grab().toImage();
+        const QRgb around = view->getBackgroundColor().rgb();
+        QRect page;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != around)
+                    page |= QRect(x, y, 1, 1);
+        return page;
+    }
+
     // Opens the file; answers a password prompt with `password` (OK) when one
     // shows and acknowledges a message box; returns the message shown, if any.
     static QString open(bvrMainWindow *w, const QString &file, const QString &password = QString(),
@@ -103,6 +116,16 @@ private slots:
                                              QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
                                              path(QStringLiteral("plain.pdf")), path(QStringLiteral("locked.pdf")) });
         QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
+
+        // A letter page at 100 dpi, a 600-dpi scan and a wide page.
+        QVector<TiffFixture::Page> mixed(3);
+        const QSize sizes[] = { QSize(850, 1100), QSize(5100, 6600), QSize(2296, 928) };
+        for (int i = 0; i < 3; ++i) {
+            mixed[i].kind = TiffFixture::BilevelPackBits;
+            mixed[i].width = sizes[i].width();
+            mixed[i].height = sizes[i].height();
+        }
+        QVERIFY(TiffFixture::write(path(QStringLiteral("mixed.tif")), mixed));
 
         const QString djvuError = DjVuFixtures::makeColourPage(docs, QStringLiteral("pic.DjVu"),
                                                                DjVuFixtures::colourPicture(120, 160), 100);
@@ -249,6 +272,42 @@ private slots:
         tap(&w, child<QWidget>(menu, qPrintable(button)));
         QTRY_VERIFY(idle(&w));
         QCOMPARE(markCorner(image), corner);
+    }
+
+    // The pages of a TIFF of mixed sizes each show at a zoom the reader allows for
+    // them, and fitted to the width each fills it exactly, below the minimum zoom too.
+    void tiffPagesOfMixedSizes()
+    {
+        g_startupFile.clear();
+        bvrMainWindow w;
+        w.setGeometry(BVRScreen::geometry());
+        w.show();
+        QCOMPARE(open(&w, path(QStringLiteral("mixed.tif"))), QString());
+        auto *image = child<BVRImageContainer>(&w, "imageContainer");
+        auto *zoom = child<QLabel>(&w, "zoomLabel");
+        auto *next = child<QPushButton>(&w, "nextButton");
+        QCOMPARE(zoom->text(), QStringLiteral("100%"));
+
+        tap(&w, next);
+        QTRY_VERIFY(idle(&w));
+        QVERIFY(image->hasImage());
+        QCOMPARE(zoom->text(), QStringLiteral("52%"));
+
+        QWidget *menu = child<QWidget>(&w, "documentMenu");
+        tap(&w, child<QWidget>(&w, "documentButton"));
+        QTRY_COMPARE(menu->pos(), QPoint(0, 48));
+        tap(&w, child<QWidget>(menu, "fitToWidthButton"));
+        QTRY_VERIFY(idle(&w));
+        QCOMPARE(zoom->text(), QStringLiteral("9%"));
+        QCOMPARE(pageExtent(image).width(), 480);
+
+        tap(&w, next);
+        QTRY_VERIFY(idle(&w));
+        QCOMPARE(zoom->text(), QStringLiteral("20%"));
+        QCOMPARE(pageExtent(image).width(), 480);
+        // Under the minimum of 25 there is no zooming out, only in.
+        QVERIFY(!child<QPushButton>(&w, "zoomOutButton")->isEnabled());
+        QVERIFY(child<QPushButton>(&w, "zoomInButton")->isEnabled());
     }
 
     // A page the library refuses says so where the page would be, and the next page

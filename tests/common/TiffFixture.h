@@ -33,6 +33,7 @@ struct Page {
     int height = 8;
     QColor mark = Qt::red;
     QColor ground = Qt::white;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
 };
 
 inline bool inMark(const Page &p, int x, int y)
@@ -47,7 +48,7 @@ inline bool writePage(TIFF *tif, const Page &p)
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
     int samples = 3;
     int bits = 8;
     switch (p.kind) {
@@ -186,6 +187,7 @@ struct RawPage {
     uint16_t photometric = PHOTOMETRIC_RGB;
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t orientation = ORIENTATION_TOPLEFT;
+    uint16_t compression = COMPRESSION_NONE;
     QVector<uint16_t> extraSamples;
     QByteArray data;
 };
@@ -203,7 +205,7 @@ inline bool writeRaw(const QString &path, const RawPage &p)
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, p.photometric);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.height);
     if (!p.extraSamples.isEmpty())
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(p.extraSamples.size()), p.extraSamples.constData());
@@ -211,6 +213,36 @@ inline bool writeRaw(const QString &path, const RawPage &p)
         && TIFFWriteDirectory(tif);
     TIFFClose(tif);
     return ok;
+}
+
+// Bilevel pixels that read like a printed page: blocks of text lines on white
+// margins, the lines made of strokes one or two pixels wide. Black is true.
+inline bool printed(int x, int y, int width, int height)
+{
+    if (x < width / 10 || x >= width - width / 10 || y < height / 12 || y >= height - height / 12)
+        return false;
+    if (y % 90 >= 60)
+        return false;
+    return x % 7 < 2 || y % 9 < 2 || (x / 40 + y / 90) % 5 == 0;
+}
+
+// A bilevel page of printed() pixels in CCITT group 4, as a scanner writes it.
+inline RawPage printedScan(int width, int height)
+{
+    RawPage p;
+    p.width = uint32_t(width);
+    p.height = uint32_t(height);
+    p.samplesPerPixel = 1;
+    p.bitsPerSample = 1;
+    p.photometric = PHOTOMETRIC_MINISWHITE;
+    p.compression = COMPRESSION_CCITTFAX4;
+    const int rowBytes = (width + 7) / 8;
+    p.data = QByteArray(rowBytes * height, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (printed(x, y, width, height))
+                p.data[y * rowBytes + x / 8] = char(p.data[y * rowBytes + x / 8] | (0x80 >> (x % 8)));
+    return p;
 }
 
 } // namespace TiffFixture

@@ -78,6 +78,9 @@ void TestAbstractDocument::zoomSteps_data()
     QTest::newRow("at max: in changes nothing") << 25 << 647 << 647 << true << true << 647 << true << 625 << false;
     QTest::newRow("at min: out changes nothing") << 25 << 400 << 25 << true << true << 50 << false << 25 << true;
     QTest::newRow("floored at min") << 30 << 400 << 40 << true << false << 50 << false << 30 << false;
+    // A fit may lie under the minimum; stepping out of it does not enlarge the page.
+    QTest::newRow("fitted under min: out changes nothing") << 25 << 400 << 20 << true << true << 25 << false << 20
+                                                           << true;
     QTest::newRow("invalid document") << 25 << 400 << 110 << false << true << 110 << true << 110 << true;
 }
 

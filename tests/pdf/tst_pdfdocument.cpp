@@ -354,8 +354,8 @@ void TestPdfDocument::fitToWidth_data()
     // The width as shown counts: a page that turns itself a quarter fits its height.
     QTest::newRow("A4 rotate 90") << boxPage("0 0 595 842", QByteArray(), 90) << 360 << 42;
     QTest::newRow("crop box") << boxPage("0 0 595 842", "100 100 400 500") << 360 << 120;
-    // Clamped to the page's limits.
-    QTest::newRow("too narrow") << boxPage("0 0 595 842") << 10 << 25;
+    // Held to the page's maximum; under the minimum the fit still fits, down to 1 %.
+    QTest::newRow("too narrow") << boxPage("0 0 595 842") << 10 << 1;
     QTest::newRow("too wide") << boxPage("0 0 595 842") << 100000 << 646;
 }
 

@@ -8,6 +8,9 @@
 #include <QtTest>
 
 #include <iterator>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +57,54 @@ qint64 statusKb(const char *field)
     return -1;
 }
 
+// The size of a page shown at a zoom: its stored size scaled and rounded, turned on
+// its side by orientations 5 to 8 and by a quarter turn.
+QSize shownSize(int width, int height, double scale, int orientation, int turn)
+{
+    const QSize size(qMax(1, qRound(width * scale)), qMax(1, qRound(height * scale)));
+    const bool onSide = (orientation >= ORIENTATION_LEFTTOP) != BVRAbstractDocument::isQuarterTurn(turn);
+    return onSide ? size.transposed() : size;
+}
+
+// Each pixel of the reduced page is the mean of the page's area it covers: every
+// page pixel counts by the share of it that falls into the reduced one. Grey levels.
+std::vector<double> areaAverage(int width, int height, int outW, int outH)
+{
+    const auto spans = [](int n, int outN) {
+        // For each page pixel: the reduced pixel it starts in and its share there.
+        std::vector<std::pair<int, double>> starts;
+        const double step = double(n) / outN;
+        for (int i = 0; i < n; ++i) {
+            const int o = qMin(outN - 1, int(i / step));
+            starts.emplace_back(o, qMin(1.0, (o + 1) * step - i));
+        }
+        return starts;
+    };
+    const auto xs = spans(width, outW);
+    const auto ys = spans(height, outH);
+    std::vector<double> sum(size_t(outW) * size_t(outH), 0.0);
+    std::vector<double> row(size_t(outW) + 1);
+    for (int y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0.0);
+        for (int x = 0; x < width; ++x) {
+            const double v = TiffFixture::printed(x, y, width, height) ? 0 : 255;
+            row[size_t(xs[size_t(x)].first)] += v * xs[size_t(x)].second;
+            row[size_t(xs[size_t(x)].first) + 1] += v * (1 - xs[size_t(x)].second);
+        }
+        const int o = ys[size_t(y)].first;
+        const double share = ys[size_t(y)].second;
+        for (int x = 0; x < outW; ++x) {
+            sum[size_t(o) * size_t(outW) + size_t(x)] += row[size_t(x)] * share;
+            if (o + 1 < outH)
+                sum[size_t(o + 1) * size_t(outW) + size_t(x)] += row[size_t(x)] * (1 - share);
+        }
+    }
+    const double area = double(width) / outW * double(height) / outH;
+    for (double &v : sum)
+        v /= area;
+    return sum;
+}
+
 } // namespace
 
 class TestTIFFDocument : public QObject
@@ -70,6 +121,20 @@ private:
     }
 
     QString makeFile(const QByteArray &bytes) { return dir.write(bytes, QStringLiteral(".tif")); }
+
+    // A bilevel G4 scan of printed pixels, written once for each size.
+    QMap<QPair<int, int>, QString> printedScans;
+    QString printedScan(QSize size)
+    {
+        const QPair<int, int> key(size.width(), size.height());
+        if (!printedScans.contains(key)) {
+            const QString path = dir.newPath(QStringLiteral(".tif"));
+            if (!TiffFixture::writeRaw(path, TiffFixture::printedScan(size.width(), size.height())))
+                return QString();
+            printedScans.insert(key, path);
+        }
+        return printedScans.value(key);
+    }
 
 private slots:
     void initTestCase()
@@ -170,6 +235,9 @@ private slots:
         // A 600-dpi US Letter scan.
         QTest::newRow("5100x6600") << 5100 << 6600 << 52 << 5;
         QTest::newRow("100x100") << 100 << 100 << 4578 << 25;
+        // The largest zoom is one that draws, its sides rounded to whole pixels.
+        QTest::newRow("16x16") << 16 << 16 << 28621 << 25;
+        QTest::newRow("1x1") << 1 << 1 << 457947 << 25;
     }
 
     void zoomLimits()
@@ -188,7 +256,7 @@ private slots:
         QCOMPARE(doc.getMinZoom(), minZoom);
         for (int angle : { 0, 90 }) {
             doc.setRotation(angle);
-            doc.setZoom(100000);
+            doc.setZoom(std::numeric_limits<int>::max());
             QCOMPARE(doc.getZoom(), maxZoom);
             const QImage img = render(doc, 1);
             if (maxZoom == 0) {
@@ -221,22 +289,87 @@ private slots:
         QCOMPARE(render(doc, pages).pixelColor(0, 0), QColor(Qt::blue));
     }
 
-    // The limits come from the first page; a larger later page at that zoom would need
-    // gigabytes and is not made, while a smaller zoom of it still is.
-    void laterLargePageStaysInBudget()
+    // The limits follow the page shown: every page draws at any zoom the reader allows
+    // on the first page, held to its own limits, and a fit to the width fits it.
+    // zoom 0 fits to 480 pixels.
+    void limitsFollowPageShown_data()
     {
-        Page small, large;
-        small.kind = large.kind = TiffFixture::BilevelPackBits;
-        small.width = small.height = 100;
-        large.width = large.height = 2000;
-        BVRTIFFDocument doc(make({ small, large }), nullptr);
-        QCOMPARE(doc.getMaxZoom(), 4578);
-        doc.setZoom(4578);
-        QVERIFY(render(doc, 2).isNull());
-        QVERIFY(!render(doc, 1).isNull());
-        doc.setZoom(200);
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("second");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("maxZoom");
+        const QSize letter(850, 1100), scan(5100, 6600);
+        QTest::newRow("scan after a letter, at 100 %") << letter << scan << 100 << 2652 << 52;
+        QTest::newRow("scan after a letter, fitted") << letter << scan << 0 << 480 << 52;
+        QTest::newRow("letter after a scan, at the scan's maximum") << scan << letter << 52 << 442 << 463;
+        QTest::newRow("letter after a scan, fitted") << scan << letter << 0 << 480 << 463;
+        QTest::newRow("large after small, at the small one's maximum") << QSize(100, 100) << QSize(2000, 2000) << 4578
+                                                                       << 4120 << 206;
+        QTest::newRow("small after large, at the large one's minimum") << QSize(2000, 2000) << QSize(16, 16) << 20 << 4
+                                                                       << 28621;
+    }
+
+    void limitsFollowPageShown()
+    {
+        QFETCH(QSize, first);
+        QFETCH(QSize, second);
+        QFETCH(int, zoom);
+        QFETCH(int, width);
+        QFETCH(int, maxZoom);
+        Page a, b;
+        a.kind = b.kind = TiffFixture::BilevelPackBits;
+        a.width = first.width();
+        a.height = first.height();
+        b.width = second.width();
+        b.height = second.height();
+        BVRTIFFDocument doc(make({ a, b }), nullptr);
+        if (zoom > 0)
+            doc.setZoom(zoom);
+        else
+            doc.zoomToWidth(480);
         const QImage img = render(doc, 2);
-        QCOMPARE(img.size(), QSize(4000, 4000));
+        QVERIFY(!img.isNull());
+        QCOMPARE(img.width(), width);
+        QVERIFY(img.sizeInBytes() <= BVRAbstractDocument::PageImageBudget);
+        QCOMPARE(doc.getMaxZoom(), maxZoom);
+        QVERIFY(doc.getZoom() <= maxZoom);
+    }
+
+    // A fit always fits the width exactly, below the minimum zoom too; only the maximum
+    // holds against it. The zoom shows the whole percent below the fit.
+    void fitToWidthFits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("turn");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide page") << QSize(2296, 928) << 0 << 480 << 20 << 480;
+        QTest::newRow("wide page turned") << QSize(928, 2296) << 90 << 480 << 20 << 480;
+        QTest::newRow("600-dpi scan turned") << QSize(5100, 6600) << -90 << 480 << 7 << 480;
+        QTest::newRow("beyond the maximum") << QSize(2000, 2000) << 0 << 5000 << 206 << 4120;
+        QTest::newRow("tiny page") << QSize(16, 16) << 0 << 480 << 3000 << 480;
+    }
+
+    void fitToWidthFits()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, turn);
+        QFETCH(int, fit);
+        QFETCH(int, zoom);
+        QFETCH(int, width);
+        Page p;
+        p.kind = TiffFixture::BilevelPackBits;
+        p.width = size.width();
+        p.height = size.height();
+        BVRTIFFDocument doc(make({ p }), nullptr);
+        doc.setRotation(turn);
+        doc.zoomToWidth(fit);
+        const QImage img = render(doc, 1);
+        QCOMPARE(img.width(), width);
+        QCOMPARE(doc.getZoom(), zoom);
+        QVERIFY(doc.isZoomToWidth());
     }
 
     // Positive angles turn the page counter-clockwise: the top-left mark of a 16 x 8
@@ -271,6 +404,122 @@ private slots:
         QCOMPARE(img.pixelColor(markAt), QColor(Qt::red));
         // The opposite corner is ground.
         QCOMPARE(img.pixelColor(size.width() - 1 - markAt.x(), size.height() - 1 - markAt.y()), QColor(Qt::white));
+    }
+
+    // A turned or mirrored page drawn smaller or larger still shows its own pixels at
+    // every edge: no row or column is left unpainted (black on the screen). The page is
+    // grey on white, so any black or transparent pixel is one it does not have. zoom 0
+    // fits to 480 pixels.
+    void turnedPageReachesEveryEdge_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("turn");
+        QTest::addColumn<int>("zoom");
+        for (int o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o)
+            for (int zoom : { 37, 50, 75, 150 })
+                QTest::addRow("tag %d at %d %%", o, zoom) << QSize(211, 137) << o << 0 << zoom;
+        for (int turn : { 90, 180, 270, -90 })
+            for (int zoom : { 37, 50, 75, 150 })
+                QTest::addRow("turned %d at %d %%", turn, zoom) << QSize(211, 137) << 1 << turn << zoom;
+        QTest::newRow("150-dpi letter turned 180, fitted") << QSize(1275, 1650) << 1 << 180 << 0;
+        QTest::newRow("tag 6 turned 90, fitted") << QSize(211, 137) << 6 << 90 << 0;
+    }
+
+    void turnedPageReachesEveryEdge()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, orientation);
+        QFETCH(int, turn);
+        QFETCH(int, zoom);
+        const QColor grey(96, 96, 96);
+        Page p;
+        p.kind = TiffFixture::Gray8;
+        p.width = size.width();
+        p.height = size.height();
+        p.mark = grey;
+        p.orientation = uint16_t(orientation);
+        BVRTIFFDocument doc(make({ p }), nullptr);
+        doc.setRotation(turn);
+        const QImage whole = render(doc, 1).convertToFormat(QImage::Format_ARGB32);
+        if (zoom > 0)
+            doc.setZoom(zoom);
+        else
+            doc.zoomToWidth(480);
+        const QImage img = render(doc, 1).convertToFormat(QImage::Format_ARGB32);
+        const double scale = zoom > 0 ? zoom / 100.0 : 480.0 / whole.width();
+        QCOMPARE(img.size(), shownSize(size.width(), size.height(), scale, orientation, turn));
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                if (y != 0 && y != img.height() - 1 && x != 0 && x != img.width() - 1)
+                    continue;
+                const QRgb c = img.pixel(x, y);
+                QVERIFY2(qAlpha(c) == 255 && qGray(c) >= grey.red(),
+                         qPrintable(QStringLiteral("%1 at %2,%3").arg(c, 8, 16).arg(x).arg(y)));
+            }
+        }
+        // Each quadrant shows what it shows at 100 %, and an enlarged page only the page's
+        // own two values.
+        for (QPointF at : { QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75) }) {
+            const QRgb shown = img.pixel(int(at.x() * img.width()), int(at.y() * img.height()));
+            QCOMPARE(shown, whole.pixel(int(at.x() * whole.width()), int(at.y() * whole.height())));
+        }
+        if (zoom > 100) {
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    QVERIFY(img.pixel(x, y) == grey.rgb() || img.pixel(x, y) == qRgb(255, 255, 255));
+        }
+    }
+
+    // A page drawn smaller than its pixels reads like the mean of the area each pixel
+    // covers, as a bilevel scan must to stay legible; picking the nearest pixel would
+    // scatter its strokes into dots. Both ways a page is reduced: kept whole (150 dpi)
+    // and decoded in bands (600 dpi). zoom 0 fits to 480 pixels.
+    void reductionAveragesArea_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("turn");
+        QTest::addColumn<int>("zoom");
+        const QSize scan(5100, 6600), letter(1275, 1650);
+        QTest::newRow("600 dpi fitted") << scan << 0 << 0;
+        QTest::newRow("600 dpi turned at 25 %") << scan << 90 << 25;
+        QTest::newRow("150 dpi fitted") << letter << 0 << 0;
+        QTest::newRow("150 dpi at 75 %") << letter << 0 << 75;
+        QTest::newRow("150 dpi turned at 50 %") << letter << 180 << 50;
+    }
+
+    void reductionAveragesArea()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, turn);
+        QFETCH(int, zoom);
+        const QString path = printedScan(size);
+        QVERIFY(!path.isEmpty());
+        BVRTIFFDocument doc(path, nullptr);
+        doc.setRotation(turn);
+        if (zoom > 0)
+            doc.setZoom(zoom);
+        else
+            doc.zoomToWidth(480);
+        const QImage shown = render(doc, 1);
+        // Opaque still: the white stays exactly white.
+        QCOMPARE(shown.format(), QImage::Format_RGB32);
+        // Back into the page's own orientation, a quarter turn being exact.
+        const QImage img = shown.transformed(QTransform().rotate(turn));
+        QVERIFY(img.width() < size.width());
+        const std::vector<double> expected = areaAverage(size.width(), size.height(), img.width(), img.height());
+        double total = 0;
+        double worst = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const double d = qAbs(qGray(img.pixel(x, y)) - expected[size_t(y) * size_t(img.width()) + size_t(x)]);
+                total += d;
+                worst = qMax(worst, d);
+            }
+        }
+        const double mean = total / (double(img.width()) * img.height());
+        QVERIFY2(mean <= 1 && worst <= 4, qPrintable(QStringLiteral("%1 x %2: mean difference %3, worst %4")
+                                                           .arg(img.width()).arg(img.height()).arg(mean).arg(worst)));
     }
 
     // A second render of the same page at another zoom or angle uses the kept image:
