@@ -1,6 +1,7 @@
 #include "BVRSettings.h"
 
 #include "BVREncodings.h"
+#include "BVRSettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,7 +9,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QPointer>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -55,19 +56,11 @@ bool fontFamilyInstalled(const QString &family)
     return QFontDatabase().families().contains(family);
 }
 
-// QSettings shares one parsed copy of a file among the objects open on it and, when a
-// new one is opened, reads the file again only if it has changed on disk; but once the
-// last object on a large file is gone, it drops the parsed copy. This object keeps the
-// copy alive for the whole run, so the short-lived settings objects read a file of many
-// sessions once instead of at every construction.
-void keepFileOpen(const QString &path)
+// Settings files whose conversion or clean-up could not be written this run.
+QSet<QString> &unwritable()
 {
-    static QPointer<QSettings> keeper;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || (keeper && keeper->fileName() == path))
-        return;
-    delete keeper;
-    keeper = new QSettings(path, QSettings::IniFormat, app);
+    static QSet<QString> files;
+    return files;
 }
 
 void readSession(QSettings &settings, const QString &group, BVRSession *session)
@@ -85,6 +78,61 @@ void readSession(QSettings &settings, const QString &group, BVRSession *session)
     settings.endGroup();
 }
 
+void writeSession(QSettings &out, const BVRSession &session)
+{
+    const QString group = BVRSettings::getSessionGroup(session.file);
+    out.beginGroup(group);
+    out.setValue(kFileKey, session.file);
+    out.setValue(kPageKey, session.page);
+    out.setValue(kZoomTextKey, session.zoomText);
+    out.setValue(kZoomGraphicKey, session.zoomGraphic);
+    out.setValue(kFitKey, session.fitToWidth);
+    out.setValue(kPositionKey, session.position);
+    out.setValue(kSizeKey, session.size);
+    out.setValue(kAngleKey, session.angle);
+    out.endGroup();
+    out.setValue(QStringLiteral("Global/last-session"), group);
+}
+
+const QString kOldGroup = QStringLiteral("LastSession");
+const QString kOldZoomKey = QStringLiteral("Global/zoom");
+
+bool holdsOldLayout(QSettings &in)
+{
+    return in.contains(kOldZoomKey) || BVRSettingsSnapshot::holdsGroup(in, kOldGroup);
+}
+
+// Converts the older layouts; true when anything changed.
+bool migrate(QSettings &io)
+{
+    bool changed = false;
+    // The oldest layout kept one zoom for everything in "Global/zoom". It becomes the
+    // old single session's zooms where that session has none, and is then dropped.
+    if (io.contains(kOldZoomKey)) {
+        const int oldZoom = nonNegativeInt(io.value(kOldZoomKey, 100), 100);
+        if (BVRSettingsSnapshot::holdsGroup(io, kOldGroup)) {
+            io.beginGroup(kOldGroup);
+            if (!io.contains(kZoomTextKey))
+                io.setValue(kZoomTextKey, oldZoom);
+            if (!io.contains(kZoomGraphicKey))
+                io.setValue(kZoomGraphicKey, oldZoom);
+            io.endGroup();
+        }
+        io.remove(kOldZoomKey);
+        changed = true;
+    }
+
+    if (BVRSettingsSnapshot::holdsGroup(io, kOldGroup)) {
+        BVRSession session;
+        readSession(io, kOldGroup, &session);
+        io.remove(kOldGroup);
+        if (!session.file.isEmpty())
+            writeSession(io, session);
+        changed = true;
+    }
+    return changed;
+}
+
 } // namespace
 
 BVRSettings::BVRSettings(QObject *parent)
@@ -97,10 +145,11 @@ BVRSettings::BVRSettings(QObject *parent)
     if (!QDir().exists(dir))
         QDir().mkpath(dir);
 
+    BVRSettingsFile::removeLeftovers(getFilePath());
+
     // A snapshot is only ever taken of a file that has been migrated.
-    snapshotCurrent = snapshot.settings() != nullptr;
-    if (!snapshotCurrent)
-        migrateOldSettings();
+    const bool snapshotCurrent = snapshot.settings() != nullptr;
+    bool written = !snapshotCurrent && migrateOldSettings();
 
     QSettings &in = readerFor(kGlobal);
     in.beginGroup(kGlobal);
@@ -124,9 +173,10 @@ BVRSettings::BVRSettings(QObject *parent)
     if (!getSupportedEncodings().contains(textEncoding))
         textEncoding = QStringLiteral("UTF-8");
 
-    cleanOldSessions();
-    if (!snapshotCurrent)
-        BVRSettingsSnapshot::take(config());
+    written = cleanOldSessions() || written;
+    // Every write takes a new snapshot of its own.
+    if (!snapshotCurrent && !written)
+        BVRSettingsSnapshot::retake(getFilePath());
 }
 
 BVRSettings::~BVRSettings() = default;
@@ -138,10 +188,8 @@ QString BVRSettings::getFilePath()
 
 QSettings &BVRSettings::config()
 {
-    if (!file) {
-        file = std::make_unique<QSettings>(getFilePath(), QSettings::IniFormat);
-        keepFileOpen(file->fileName());
-    }
+    if (!file)
+        file = BVRSettingsFile::read(getFilePath());
     return *file;
 }
 
@@ -152,23 +200,32 @@ QSettings &BVRSettings::readerFor(const QString &group)
     return config();
 }
 
-void BVRSettings::commit()
+bool BVRSettings::change(const std::function<bool(QSettings &)> &edit)
 {
-    BVRSettingsSnapshot::take(config());
-    snapshotCurrent = true;
+    const bool saved = BVRSettingsFile::update(getFilePath(), edit);
+    // Later reads see what the change left, which the snapshot taken before it may not.
+    file.reset();
+    snapshot.drop();
+    return saved;
 }
 
 void BVRSettings::storeGlobal(const QString &key, const QVariant &v)
 {
     // The preferences dialog stores all six at every close, and a write rewrites every
     // stored session: a value the file already holds, in the same text, is left alone.
-    const QVariant stored = readerFor(kGlobal).value(kGlobal + QLatin1Char('/') + key);
-    if (stored.isValid() && stored.toString() == v.toString())
+    const QString fullKey = kGlobal + QLatin1Char('/') + key;
+    const auto holds = [&fullKey, &v](QSettings &in) {
+        const QVariant stored = in.value(fullKey);
+        return stored.isValid() && stored.toString() == v.toString();
+    };
+    if (holds(readerFor(kGlobal)))
         return;
-    config().beginGroup(kGlobal);
-    config().setValue(key, v);
-    config().endGroup();
-    commit();
+    change([&](QSettings &io) {
+        if (holds(io))
+            return false;
+        io.setValue(fullKey, v);
+        return true;
+    });
 }
 void BVRSettings::setLoadLastDoc(bool on)
 {
@@ -266,99 +323,74 @@ BVRSession BVRSettings::getLastSession()
     return readStoredSession(group);
 }
 
-void BVRSettings::writeSessionGroup(const BVRSession &session)
-{
-    QSettings &out = config();
-    const QString group = getSessionGroup(session.file);
-    out.beginGroup(group);
-    out.setValue(kFileKey, session.file);
-    out.setValue(kPageKey, session.page);
-    out.setValue(kZoomTextKey, session.zoomText);
-    out.setValue(kZoomGraphicKey, session.zoomGraphic);
-    out.setValue(kFitKey, session.fitToWidth);
-    out.setValue(kPositionKey, session.position);
-    out.setValue(kSizeKey, session.size);
-    out.setValue(kAngleKey, session.angle);
-    out.endGroup();
-    out.setValue(QStringLiteral("Global/last-session"), group);
-}
-
 void BVRSettings::saveSession(const BVRSession *session)
 {
     // A session without a file has no group of its own; writing it would land in
     // the top-level section and clear the last-session marker.
     if (!session || session->file.isEmpty())
         return;
-    writeSessionGroup(*session);
-    commit();
+    change([session](QSettings &io) {
+        writeSession(io, *session);
+        return true;
+    });
 }
 
 void BVRSettings::forgetLastSession()
 {
-    config().remove(QStringLiteral("Global/last-session"));
-    commit();
+    const QString key = QStringLiteral("Global/last-session");
+    change([&key](QSettings &io) {
+        if (!io.contains(key))
+            return false;
+        io.remove(key);
+        return true;
+    });
 }
 
-void BVRSettings::migrateOldSettings()
+bool BVRSettings::migrateOldSettings()
 {
-    QSettings &io = config();
-    const QString oldGroup = QStringLiteral("LastSession");
-    const QString oldZoomKey = QStringLiteral("Global/zoom");
-    bool changed = false;
-
-    // The oldest layout kept one zoom for everything in "Global/zoom". It becomes the
-    // old single session's zooms where that session has none, and is then dropped.
-    if (io.contains(oldZoomKey)) {
-        const int oldZoom = nonNegativeInt(io.value(oldZoomKey, 100), 100);
-        if (BVRSettingsSnapshot::holdsGroup(io, oldGroup)) {
-            io.beginGroup(oldGroup);
-            if (!io.contains(kZoomTextKey))
-                io.setValue(kZoomTextKey, oldZoom);
-            if (!io.contains(kZoomGraphicKey))
-                io.setValue(kZoomGraphicKey, oldZoom);
-            io.endGroup();
-        }
-        io.remove(oldZoomKey);
-        changed = true;
-    }
-
-    if (BVRSettingsSnapshot::holdsGroup(io, oldGroup)) {
-        BVRSession session;
-        readSession(io, oldGroup, &session);
-        io.remove(oldGroup);
-        if (!session.file.isEmpty())
-            writeSessionGroup(session);
-        changed = true;
-    }
-
-    if (changed)
-        commit();
+    const QString path = getFilePath();
+    if (unwritable().contains(path) || !holdsOldLayout(config()))
+        return false;
+    bool converted = false;
+    if (!change([&converted](QSettings &io) { return converted = migrate(io); }))
+        unwritable().insert(path);
+    return converted;
 }
 
-void BVRSettings::cleanOldSessions()
+bool BVRSettings::cleanOldSessions()
 {
     const QString cleanKey = QStringLiteral("Global/last-config-clean");
     const QDateTime now = QDateTime::currentDateTime();
-    const QVariant stored = readerFor(kGlobal).value(cleanKey);
-    if (!stored.isValid()) {
-        // Start the clock on a new file; otherwise it would never be cleaned.
-        config().setValue(cleanKey, now);
-        commit();
-        return;
-    }
-    const QDateTime lastClean = stored.toDateTime();
-    if (lastClean.isValid() && lastClean.daysTo(now) < 30)
-        return;
+    const auto due = [&now](const QVariant &stored) {
+        // A new file starts the clock; otherwise it would never be cleaned.
+        if (!stored.isValid())
+            return true;
+        const QDateTime lastClean = stored.toDateTime();
+        return !lastClean.isValid() || lastClean.daysTo(now) >= 30;
+    };
+    const QString path = getFilePath();
+    if (unwritable().contains(path) || !due(readerFor(kGlobal).value(cleanKey)))
+        return false;
 
-    QSettings &io = config();
-    const QStringList groups = io.childGroups();
-    for (const QString &group : groups) {
-        if (group == kGlobal || group.isEmpty())
-            continue;
-        const QString file = io.value(group + QLatin1Char('/') + QLatin1String(kFileKey), QString()).toString();
-        if (!QFile::exists(file))
-            io.remove(group);
-    }
-    io.setValue(cleanKey, now);
-    commit();
+    bool cleaned = false;
+    const bool saved = change([&](QSettings &io) {
+        const QVariant stored = io.value(cleanKey);
+        if (!due(stored))
+            return false;
+        if (stored.isValid()) {
+            const QStringList groups = io.childGroups();
+            for (const QString &group : groups) {
+                if (group == kGlobal || group.isEmpty())
+                    continue;
+                const QString file = io.value(group + QLatin1Char('/') + QLatin1String(kFileKey), QString()).toString();
+                if (!QFile::exists(file))
+                    io.remove(group);
+            }
+        }
+        io.setValue(cleanKey, now);
+        return cleaned = true;
+    });
+    if (!saved)
+        unwritable().insert(path);
+    return cleaned;
 }

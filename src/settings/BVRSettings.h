@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The reader's settings file, ~/.bvrviewer/config.ini: global preferences in the
@@ -15,7 +16,8 @@
 // each construction reads the file afresh and each setter writes through at once.
 // What a start needs (the preferences and the last session) is read from a snapshot
 // kept beside the file while it matches, so that a start does not parse every
-// stored session; the file itself is parsed at the first write or other lookup.
+// stored session; the file itself is parsed at the first other lookup, and once more
+// for every change, which reads it again under a lock (BVRSettingsFile).
 class BVRSettings : public QObject
 {
     Q_OBJECT
@@ -58,23 +60,24 @@ public:
     static QString getSessionGroup(const QString &path);
 
 private:
-    // The settings file, parsed at its first use.
+    // The settings file as it is now, read at its first use.
     QSettings &config();
     // Where a top-level group is read: the file once it is open, else the snapshot
     // while it answers for the group, else the file.
     QSettings &readerFor(const QString &group);
-    // Writes the file at once and brings the snapshot up to date.
-    void commit();
+    // Changes the file under its lock, from what it holds at that moment (see
+    // BVRSettingsFile::update); later reads of this object see the result.
+    bool change(const std::function<bool(QSettings &)> &edit);
     void storeGlobal(const QString &key, const QVariant &value);
     BVRSession readStoredSession(const QString &group);
-    // Stages the session's group and the last-session key; the caller commits.
-    void writeSessionGroup(const BVRSession &session);
-    void migrateOldSettings();
-    void cleanOldSessions();
+    // Conversion and clean-up write only when due; true when they wrote. After a failed
+    // write neither is tried again this run: a file that cannot be written would
+    // otherwise be tried, and logged, at every construction.
+    bool migrateOldSettings();
+    bool cleanOldSessions();
 
     BVRSettingsSnapshot snapshot;
-    std::unique_ptr<QSettings> file;
-    bool snapshotCurrent = false;
+    std::shared_ptr<QSettings> file;
 
     bool loadLastDoc = true;
     bool fullscreenMode = false;

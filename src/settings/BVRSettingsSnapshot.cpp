@@ -1,50 +1,18 @@
 #include "BVRSettingsSnapshot.h"
 
+#include "BVRSettingsFile.h"
 #include "BVRSettingsLog.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 
 const QString kGlobal = QStringLiteral("Global");
 const QString kDigestKey = QStringLiteral("config-digest");
 const QString kSessionKey = QStringLiteral("session");
-
-struct FileStamp
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileStamp &o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size
-            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
-            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-bool stampOf(const QString &path, FileStamp *stamp)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    stamp->device = info.st_dev;
-    stamp->inode = info.st_ino;
-    stamp->size = info.st_size;
-    stamp->modified = info.st_mtim;
-    stamp->changed = info.st_ctim;
-    return true;
-}
 
 // The digest of a file's bytes; empty when it cannot be read. A start makes several
 // settings objects, so the last digest is kept and reused while the file's status is
@@ -53,13 +21,13 @@ bool stampOf(const QString &path, FileStamp *stamp)
 QByteArray digestOf(const QString &path)
 {
     static QString lastPath;
-    static FileStamp lastStamp;
+    static BVRSettingsFile::Stamp lastStamp;
     static qint64 lastTakenAt = 0;
     static QByteArray lastDigest;
 
-    FileStamp stamp;
+    BVRSettingsFile::Stamp stamp;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    if (!stampOf(path, &stamp))
+    if (!BVRSettingsFile::stampOf(path, &stamp))
         return QByteArray();
     if (path == lastPath && stamp == lastStamp && stamp.changed.tv_sec < lastTakenAt - 1)
         return lastDigest;
@@ -125,44 +93,35 @@ bool BVRSettingsSnapshot::covers(const QString &group) const
     return snapshot && (group == kGlobal || group == sessionGroup);
 }
 
-void BVRSettingsSnapshot::take(QSettings &config)
+void BVRSettingsSnapshot::take(QSettings &config, const QByteArray &digest, const QString &configPath)
 {
-    const QString path = pathFor(config.fileName());
-    // QSettings keeps values it could not write, and a copy of them under the digest of
-    // the unchanged file would be believed by every later start: after a failed write
-    // there is no copy, and starts read the file itself.
-    config.sync();
-    if (config.status() != QSettings::NoError) {
-        qCWarning(bvrSettingsLog) << "could not save" << config.fileName();
-        QFile::remove(path);
-        return;
-    }
-    const QByteArray digest = digestOf(config.fileName());
-    if (digest.isEmpty()) {
-        QFile::remove(path);
-        return;
-    }
-
-    // Written beside it and renamed over it, so that the name itself is replaced: a
-    // link put in its place is never written through.
-    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return;
-    temp.close();
-    {
-        QSettings snapshot(temp.fileName(), QSettings::IniFormat);
+    const QString path = pathFor(configPath);
+    QString error = QStringLiteral("the settings file cannot be read");
+    // Written beside its name and renamed over it, so that the name itself is replaced:
+    // a link put in its place is never written through.
+    const bool written = !digest.isEmpty() && BVRSettingsFile::writeWhole(path, [&](QSettings &snapshot) {
         copyGroup(config, snapshot, kGlobal);
         const QString session = config.value(kGlobal + QStringLiteral("/last-session")).toString();
         if (!session.isEmpty() && session != kGlobal && holdsGroup(config, session))
             copyGroup(config, snapshot, session);
         snapshot.setValue(kSessionKey, session);
         snapshot.setValue(kDigestKey, QString::fromLatin1(digest));
-        snapshot.sync();
-        if (snapshot.status() != QSettings::NoError) {
-            QFile::remove(path);
-            return;
-        }
-    }
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    }, &error);
+    if (!written) {
+        // An older snapshot could still be taken for the file's bytes; without one,
+        // starts read the settings file itself.
+        qCDebug(bvrSettingsLog) << "no start-up copy:" << error;
         QFile::remove(path);
+    }
+}
+
+void BVRSettingsSnapshot::retake(const QString &configPath)
+{
+    BVRSettingsFile::Stamp parsed, now;
+    const std::shared_ptr<QSettings> config = BVRSettingsFile::read(configPath, &parsed);
+    const QByteArray digest = digestOf(configPath);
+    // The digest describes the bytes that were parsed only while the file is the same.
+    if (!BVRSettingsFile::stampOf(configPath, &now) || !now.sameBytes(parsed))
+        return;
+    take(*config, digest, configPath);
 }

@@ -22,10 +22,15 @@ public:
     // Whether the snapshot answers for that top-level group as the settings file would:
     // "Global" and the group the last session names, held or known to be missing.
     bool covers(const QString &group) const;
+    // Stops answering: the settings file has been written since.
+    void drop() { snapshot.reset(); }
 
-    // Writes config through, then takes a new snapshot of what it wrote; when the write
-    // fails the snapshot is removed instead.
-    static void take(QSettings &config);
+    // Takes a new snapshot of config, the contents of the settings file at configPath
+    // whose bytes have that digest; where none can be written the old one is removed.
+    static void take(QSettings &config, const QByteArray &digest, const QString &configPath);
+    // Takes a new snapshot of the settings file at configPath as it is now, unless it
+    // changes meanwhile.
+    static void retake(const QString &configPath);
     // Whether a top-level group of that name holds anything.
     static bool holdsGroup(QSettings &settings, const QString &group);
     // The snapshot file that belongs to a settings file.

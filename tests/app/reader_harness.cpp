@@ -12,9 +12,12 @@
 // - "open-after": at once, with a tap on the open button that arrives as the window
 //   hides, queued before the request to quit that the closing makes;
 // - "browser": once the open button has brought up the file browser.
+// With BVR_PAGE_ON the reader turns one page on once its document is shown, and then
+// writes "ready" to its standard output.
 
 #include "BVRStartup.h"
 #include "FakeDocument.h"
+#include "bvrMainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -87,6 +91,27 @@ void installTermination()
     poll->start(5);
 }
 
+void installPageOn()
+{
+    if (!qEnvironmentVariableIsSet("BVR_PAGE_ON"))
+        return;
+    auto *poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        auto *window = qobject_cast<bvrMainWindow *>(mainWindow());
+        if (QThread::currentThread()->loopLevel() == 0 || !window || !window->getDocument()
+            || window->isRenderInFlight())
+            return;
+        if (window->getCurrentPage() == 1) {
+            window->findChild<QAbstractButton *>(QStringLiteral("nextButton"))->click();
+            return;
+        }
+        poll->stop();
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    poll->start(5);
+}
+
 void installTestDocuments()
 {
     BVRDocumentFactory::setOverride([](BVRDocumentFactory::Kind, const QString &path,
@@ -104,6 +129,7 @@ void installTestDocuments()
     });
 
     installTermination();
+    installPageOn();
     if (!qEnvironmentVariableIsSet("BVR_CLOSE_WHEN_RUNNING"))
         return;
     auto *poll = new QTimer(QCoreApplication::instance());

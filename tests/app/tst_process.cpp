@@ -5,12 +5,86 @@
 #include "PdfFixture.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+#include <poll.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+// A home on a disk with a few KiB left. Where this process may, a file system of 1 MiB
+// is mounted over it, seen only by this thread and the readers it starts, and filled up
+// but for one block; elsewhere the readers started with addTo() find every write there
+// failing but those of lock files (see full_disk_shim.cpp).
+class FullHome
+{
+public:
+    FullHome(const QString &home, bool mount) : home(home)
+    {
+        if (mount) {
+            static const bool ownMounts = ::unshare(CLONE_NEWNS) == 0
+                && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+            mounted = ownMounts && ::mount("tmpfs", QFile::encodeName(home).constData(), "tmpfs", 0, "size=1m") == 0;
+        }
+    }
+    ~FullHome()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(home).constData(), MNT_DETACH);
+    }
+
+    // Takes up every block but one; true when that is all that is left.
+    bool fill()
+    {
+        if (!mounted) {
+            failWrites = true;
+            return true;
+        }
+        QFile filler(fillerPath());
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        return filler.error() == QFileDevice::ResourceError && filler.resize(filler.size() / 4096 * 4096 - 4096);
+    }
+    void release()
+    {
+        failWrites = false;
+        QFile::remove(fillerPath());
+    }
+    void addTo(QProcessEnvironment *env) const
+    {
+        if (!failWrites)
+            return;
+        env->insert("LD_PRELOAD", BVR_FULL_DISK_SHIM);
+        env->insert("BVR_FULL_DIR", home);
+        // A sanitizer's run-time library would otherwise insist on coming first.
+        env->insert("ASAN_OPTIONS", env->value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    }
+
+private:
+    QString fillerPath() const { return home + QStringLiteral("/filler"); }
+
+    const QString home;
+    bool mounted = false;
+    bool failWrites = false;
+};
+
+} // namespace
 
 // The fate of a whole reader process: the reader's start-up runs in a process of its
 // own (reader_harness), in a home folder of its own, and the test watches how it ends.
@@ -30,10 +104,16 @@ private slots:
     void namesNotUtf8OpenAndReopen();
     void termWhileADialogIsDueOrOpen_data();
     void termWhileADialogIsDueOrOpen();
+    void fullDiskKeepsTheSettings_data();
+    void fullDiskKeepsTheSettings();
+    void twoReadersEndedTogetherKeepBothSessions();
 
 private:
+    // The reader's environment: its home, and the test hooks of reader_harness.
+    QProcessEnvironment environment(bool closeWhenRunning, const QByteArray &term) const;
     // Runs the reader and waits for it to end; false when it is still running after
-    // a minute (it is then killed).
+    // a minute (it is then killed). What it wrote to its standard error is forwarded
+    // and kept in readerErrors.
     bool runReader(const QStringList &arguments, bool closeWhenRunning, QProcess::ExitStatus *status,
                    int *code, const QByteArray &term = QByteArray());
     QString configPath() const { return home->filePath(".bvrviewer/config.ini"); }
@@ -43,6 +123,9 @@ private:
     // The reader's locale: null keeps this process's environment, empty runs it with
     // none set (the C locale), anything else sets LANG and LC_ALL to it.
     QByteArray locale;
+    // Added to the reader's environment.
+    QProcessEnvironment extraEnvironment;
+    QByteArray readerErrors;
 };
 
 void TestProcess::init()
@@ -50,12 +133,11 @@ void TestProcess::init()
     home.reset(new QTemporaryDir);
     QVERIFY(home->isValid());
     locale = QByteArray();
+    extraEnvironment = QProcessEnvironment();
 }
 
-bool TestProcess::runReader(const QStringList &arguments, bool closeWhenRunning,
-                            QProcess::ExitStatus *status, int *code, const QByteArray &term)
+QProcessEnvironment TestProcess::environment(bool closeWhenRunning, const QByteArray &term) const
 {
-    QProcess reader;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home->path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -73,14 +155,25 @@ bool TestProcess::runReader(const QStringList &arguments, bool closeWhenRunning,
     env.remove("BVR_TERM");
     if (!term.isEmpty())
         env.insert("BVR_TERM", QString::fromLatin1(term));
-    reader.setProcessEnvironment(env);
-    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    env.insert(extraEnvironment);
+    return env;
+}
+
+bool TestProcess::runReader(const QStringList &arguments, bool closeWhenRunning,
+                            QProcess::ExitStatus *status, int *code, const QByteArray &term)
+{
+    QProcess reader;
+    reader.setProcessEnvironment(environment(closeWhenRunning, term));
     reader.start(BVR_READER_HARNESS, arguments);
-    if (!reader.waitForFinished(60000)) {
+    const bool ended = reader.waitForFinished(60000);
+    if (!ended) {
         reader.kill();
         reader.waitForFinished();
-        return false;
     }
+    readerErrors = reader.readAllStandardError();
+    std::fwrite(readerErrors.constData(), 1, size_t(readerErrors.size()), stderr);
+    if (!ended)
+        return false;
     *status = reader.exitStatus();
     *code = reader.exitCode();
     return true;
@@ -267,6 +360,160 @@ void TestProcess::termWhileADialogIsDueOrOpen()
         QCOMPARE(stored(group + "/page").toInt(), 1);
     } else {
         QVERIFY(!stored(BVRSettings::getSessionGroup(broken) + "/page").isValid());
+    }
+}
+
+void TestProcess::fullDiskKeepsTheSettings_data()
+{
+    QTest::addColumn<bool>("mount");
+    // Where this process may not mount, as the next row.
+    QTest::newRow("home on a full file system") << true;
+    QTest::newRow("home where every write fails") << false;
+}
+
+// A session saved onto a full disk: config.ini keeps its bytes (QSettings alone renames
+// the empty file it could not write over it), the log says why, once, and the next start
+// still has every session and preference.
+void TestProcess::fullDiskKeepsTheSettings()
+{
+    QFETCH(bool, mount);
+    FullHome disk(home->path(), mount);
+    QTemporaryDir documents;
+    const QString book = documents.filePath("book.pdf");
+    QVERIFY(writeFile(book, makePdf({ PdfPage(), PdfPage() })));
+    const QString group = BVRSettings::getSessionGroup(book);
+    {
+        QDir().mkpath(home->filePath(".bvrviewer"));
+        QSettings settings(configPath(), QSettings::IniFormat);
+        settings.setValue("Global/last-config-clean", QDateTime::currentDateTime());
+        settings.setValue("Global/news-shown-version", BVRSettings::getVersion());
+        settings.setValue("Global/text-encoding", "KOI8-R");
+        settings.setValue("Global/last-session", group);
+        settings.setValue(group + "/file", book);
+        settings.setValue(group + "/page", 2);
+        for (int i = 0; i < 30; ++i) {
+            const QString other = documents.filePath(QStringLiteral("other-%1.pdf").arg(i));
+            settings.setValue(BVRSettings::getSessionGroup(other) + "/file", other);
+            settings.setValue(BVRSettings::getSessionGroup(other) + "/page", i + 1);
+        }
+    }
+    // A first start takes the start-up copy: over the full disk, only the save at the
+    // close has anything to write.
+    QProcess::ExitStatus status;
+    int code = -1;
+    QVERIFY(runReader({}, true, &status, &code));
+    QCOMPARE(code, 0);
+    QFile config(configPath());
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray before = config.readAll();
+    config.close();
+
+    QVERIFY(disk.fill());
+    disk.addTo(&extraEnvironment);
+    QVERIFY(runReader({}, true, &status, &code));
+    QCOMPARE(status, QProcess::NormalExit);
+    QCOMPARE(code, 0);
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QCOMPARE(config.readAll(), before);
+    config.close();
+    QCOMPARE(readerErrors.count("could not save"), 1);
+    QVERIFY2(readerErrors.contains("config.ini: No space left on device"), readerErrors.constData());
+
+    disk.release();
+    extraEnvironment = QProcessEnvironment();
+    QVERIFY(runReader({}, true, &status, &code));
+    QCOMPARE(code, 0);
+    QVERIFY(!readerErrors.contains("could not save"));
+    QSettings stored(configPath(), QSettings::IniFormat);
+    QCOMPARE(stored.childGroups().size(), 1 + 31);
+    QCOMPARE(stored.value("Global/last-session").toString(), group);
+    QCOMPARE(stored.value("Global/text-encoding").toString(), QStringLiteral("KOI8-R"));
+    QCOMPARE(stored.value(group + "/page").toInt(), 2);
+}
+
+// Two readers in one home of many sessions, each a page on in a document of its own,
+// ended together while a third program saves: each save reads the file as it is once it
+// holds the lock, so no save is lost. The test holds the lock until a reader waits for
+// it, then saves as that third program would, within the same second (the file's size
+// and time unchanged, which a reader that read the file before the lock cannot see).
+void TestProcess::twoReadersEndedTogetherKeepBothSessions()
+{
+    const QByteArray folder = QFile::encodeName(home->path());
+    QStringList documents;
+    for (const char *name : { "a.pdf", "b.djvu" }) {
+        const QString error = OddNames::makeDocument(folder, name);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        documents << home->filePath(QLatin1String(name));
+    }
+    const QString third = BVRSettings::getSessionGroup("/home/user/books/third.pdf");
+    {
+        QDir().mkpath(home->filePath(".bvrviewer"));
+        QSettings settings(configPath(), QSettings::IniFormat);
+        settings.setValue("Global/last-config-clean", QDateTime::currentDateTime());
+        settings.setValue("Global/news-shown-version", BVRSettings::getVersion());
+        for (int i = 0; i < 5000; ++i) {
+            const QString file = QStringLiteral("/home/user/books/volume-%1.pdf").arg(i);
+            settings.setValue(BVRSettings::getSessionGroup(file) + "/file", file);
+            settings.setValue(BVRSettings::getSessionGroup(file) + "/page", i % 300 + 1);
+        }
+    }
+
+    for (int round = 0; round < 2; ++round) {
+        {
+            QSettings settings(configPath(), QSettings::IniFormat);
+            for (const QString &document : documents)
+                settings.remove(BVRSettings::getSessionGroup(document));
+            settings.setValue(third + "/page", 1);
+        }
+        std::unique_ptr<QProcess> readers[2];
+        for (int i = 0; i < 2; ++i) {
+            readers[i] = std::make_unique<QProcess>();
+            QProcessEnvironment env = environment(false, QByteArray());
+            env.insert("BVR_PAGE_ON", "1");
+            readers[i]->setProcessEnvironment(env);
+            readers[i]->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            readers[i]->start(BVR_READER_HARNESS, { documents.at(i) });
+        }
+        for (auto &reader : readers) {
+            const QDeadlineTimer deadline(60000);
+            while (!reader->canReadLine() && reader->waitForReadyRead(int(deadline.remainingTime()))) {
+            }
+            QCOMPARE(reader->readLine().trimmed(), QByteArray("ready"));
+        }
+
+        QLockFile lock(configPath() + ".lock");
+        QVERIFY(lock.tryLock(0));
+        // A reader that finds the lock taken reads who holds it.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(configPath() + ".lock").constData(), IN_OPEN) >= 0);
+        ::kill(pid_t(readers[round % 2]->processId()), SIGTERM);
+        ::kill(pid_t(readers[1 - round % 2]->processId()), SIGTERM);
+        pollfd waiting{ watch, POLLIN, 0 };
+        QCOMPARE(::poll(&waiting, 1, 60000), 1);
+        ::close(watch);
+        {
+            const QDateTime time = QFileInfo(configPath()).lastModified();
+            QFile config(configPath());
+            QVERIFY(config.open(QIODevice::ReadWrite));
+            QByteArray bytes = config.readAll();
+            QVERIFY(bytes.contains("\n[" + third.toUtf8() + "]\npage=1\n"));
+            bytes.replace("\n[" + third.toUtf8() + "]\npage=1\n", "\n[" + third.toUtf8() + "]\npage=2\n");
+            QVERIFY(config.seek(0));
+            QCOMPARE(config.write(bytes), qint64(bytes.size()));
+            QVERIFY(config.flush());
+            QVERIFY(config.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        lock.unlock();
+
+        for (auto &reader : readers) {
+            QVERIFY(reader->waitForFinished(60000));
+            QCOMPARE(reader->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(reader->exitCode(), 0);
+        }
+        for (const QString &document : documents)
+            QCOMPARE(stored(BVRSettings::getSessionGroup(document) + "/page").toInt(), 2);
+        QCOMPARE(stored(third + "/page").toInt(), 2);
     }
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 const char kStartEnv[] = "BVR_TEST_ONE_START";
+const char kOpenEnv[] = "BVR_TEST_OPEN_AND_CLOSE";
 
 // One start of the reader in a process of its own, as a user starts it again: the
 // last document opens at the expected page, a few pages are turned, and the window
@@ -45,7 +46,31 @@ private slots:
             QTRY_VERIFY(idle(w.get()));
         }
         QCOMPARE(w->getCurrentPage(), page + turns);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not save.*config\\.ini")));
+        // Said once, with the reason.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^could not save .*config\\.ini: Permission denied$")));
+        QVERIFY(w->close());
+    }
+};
+
+// One start with the document named in the environment given as the file to open;
+// the window is closed once it is shown. What is logged goes to the output.
+class OpenAndClose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openAndClose()
+    {
+        const QString doc = qEnvironmentVariable(kOpenEnv);
+        BVRScreen::setOverrideSize(QSize(480, 854));
+        FakeDocuments fakes;
+        FakeConfig config;
+        config.stats = std::make_shared<FakeStats>();
+        fakes.add(doc, config);
+        auto w = startWindow(doc);
+        QTRY_VERIFY(idle(w.get()));
+        QCOMPARE(w->getCurrentPage(), 1);
         QVERIFY(w->close());
     }
 };
@@ -78,10 +103,39 @@ private slots:
             reader.start(QCoreApplication::applicationFilePath(), QStringList());
             QVERIFY(reader.waitForFinished(60000));
             const QByteArray log = reader.readAll();
-            QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
+            QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0
+                         && !log.contains("could not save"),
                      qPrintable(QStringLiteral("start %1:\n%2").arg(start).arg(QString::fromLocal8Bit(log))));
         }
         QCOMPARE(world.home.fileBytes(), held);
+    }
+
+    // A home whose settings folder cannot be written: each save says why, once; the
+    // clean-up clock, which every new settings object would start, is tried once a run.
+    void unwritableFolderSaysWhyOncePerSave()
+    {
+        World world;
+        const QString doc = world.fake("book.pdf");
+        const QString folder = world.home.path() + QStringLiteral("/.bvrviewer");
+        QVERIFY(QFile::setPermissions(world.home.configPath(), QFileDevice::ReadOwner));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY2(!QFileInfo(folder).isWritable(), "needs a user without rights over the folder");
+
+        QProcess reader;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kOpenEnv, doc);
+        reader.setProcessEnvironment(env);
+        reader.setProcessChannelMode(QProcess::MergedChannels);
+        reader.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(reader.waitForFinished(60000));
+        const QString log = QString::fromLocal8Bit(reader.readAll());
+        QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0, qPrintable(log));
+        // The clock at the start, the session at the close.
+        const QRegularExpression notSaved(QStringLiteral("could not save .*config\\.ini: Permission denied\n"));
+        QCOMPARE(log.count(notSaved), 2);
+        QCOMPARE(log.count(QStringLiteral("could not save")), 2);
+        // The world's home is removed at the end.
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 };
 
@@ -93,6 +147,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet(kStartEnv)) {
         OneStart start;
         return QTest::qExec(&start, argc, argv);
+    }
+    if (qEnvironmentVariableIsSet(kOpenEnv)) {
+        OpenAndClose open;
+        return QTest::qExec(&open, argc, argv);
     }
     TestUnprivileged test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,6 @@
 #include "BVRFileNameCodec.h"
 #include "BVRSettings.h"
+#include "CapturedWarnings.h"
 #include "RawNames.h"
 #include "SettingsTestHome.h"
 
@@ -35,6 +36,10 @@ private slots:
     void startReadsFollowTheFile_data();
     void startReadsFollowTheFile();
     void copyIsReplacedNotWrittenThrough();
+    void saveKeepsAChangeSizeAndTimeDoNotShow();
+    void linkedFileIsSavedIntoItsTarget_data();
+    void linkedFileIsSavedIntoItsTarget();
+    void fileNotAllSettingsTextIsSavedAndSaid();
 };
 
 void TestSessions::groupNames_data()
@@ -451,6 +456,112 @@ void TestSessions::copyIsReplacedNotWrittenThrough()
                  QStringList({ "config.ini", "startup.ini" }));
         QCOMPARE(BVRSettings().getLastSession(), b);
     }
+}
+
+// Another program changes the file without changing its size or time (another reader's
+// save within the same second, where file times are coarse). This process, which had
+// read the file, reads the change, and a save keeps it: it reads the file afresh under
+// the lock.
+void TestSessions::saveKeepsAChangeSizeAndTimeDoNotShow()
+{
+    SettingsTestHome home;
+    const BVRSession a("/docs/a.pdf", 3, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    const BVRSession b("/docs/b.pdf", 5, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    BVRSettings().saveSession(&a);
+    BVRSettings().saveSession(&b);
+    // Not the last session: read from the file itself.
+    QCOMPARE(BVRSettings().getSessionForFile(a.file).page, 3);
+
+    const QDateTime time = QFileInfo(home.configPath()).lastModified();
+    const QByteArray bytes = home.fileBytes();
+    QVERIFY(bytes.contains("page=3"));
+    QFile inPlace(home.configPath());
+    QVERIFY(inPlace.open(QIODevice::ReadWrite));
+    QCOMPARE(inPlace.write(QByteArray(bytes).replace("page=3", "page=4")), qint64(bytes.size()));
+    QVERIFY(inPlace.flush());
+    QVERIFY(inPlace.setFileTime(time, QFileDevice::FileModificationTime));
+    inPlace.close();
+    QCOMPARE(BVRSettings().getSessionForFile(a.file).page, 4);
+
+    const BVRSession c("/docs/c.pdf", 7, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    BVRSettings().saveSession(&c);
+    QVERIFY(home.fileBytes().contains("page=4"));
+    QVERIFY(!home.fileBytes().contains("page=3"));
+    BVRSettings reader;
+    QCOMPARE(reader.getSessionForFile(a.file).page, 4);
+    QCOMPARE(reader.getSessionForFile(c.file), c);
+}
+
+void TestSessions::linkedFileIsSavedIntoItsTarget_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("targetExists");
+    // Links as the user's own files (dotfiles) make them, relative or not.
+    QTest::newRow("to a file") << "<dotfiles>/bvr.ini" << true;
+    QTest::newRow("to a file not there yet") << "<dotfiles>/bvr.ini" << false;
+    QTest::newRow("relative, through a second link") << "../dotfiles/second-link" << true;
+}
+
+// A settings file that is a link stays one: every write goes into the file it leads to,
+// made beside that file, and nothing else is left there.
+void TestSessions::linkedFileIsSavedIntoItsTarget()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, targetExists);
+    SettingsTestHome home;
+    const QString dotfiles = home.path() + "/dotfiles";
+    const QString target = dotfiles + "/bvr.ini";
+    QVERIFY(QDir().mkpath(dotfiles));
+    QVERIFY(QDir().mkpath(home.path() + "/.bvrviewer"));
+    const BVRSession a("/docs/a.pdf", 3, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    if (targetExists) {
+        QSettings raw(target, QSettings::IniFormat);
+        raw.setValue(BVRSettings::getSessionGroup(a.file) + "/file", a.file);
+        raw.setValue(BVRSettings::getSessionGroup(a.file) + "/page", a.page);
+    }
+    QVERIFY(QFile::link("bvr.ini", dotfiles + "/second-link"));
+    QVERIFY(QFile::link(link.replace("<dotfiles>", dotfiles), home.configPath()));
+
+    const BVRSession b("/docs/b.pdf", 8, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    BVRSettings().saveSession(&b);
+    BVRSettings().setTextEncoding("KOI8-U");
+
+    QVERIFY(QFileInfo(home.configPath()).isSymLink());
+    QSettings raw(target, QSettings::IniFormat);
+    QCOMPARE(raw.value(BVRSettings::getSessionGroup(b.file) + "/page").toInt(), b.page);
+    QCOMPARE(raw.value("Global/text-encoding").toString(), QStringLiteral("KOI8-U"));
+    QCOMPARE(raw.value(BVRSettings::getSessionGroup(a.file) + "/page").toInt(), targetExists ? a.page : 0);
+    QCOMPARE(QDir(dotfiles).entryList(QDir::Files | QDir::System | QDir::Hidden),
+             QStringList({ "bvr.ini", "second-link" }));
+    QCOMPARE(QDir(home.path() + "/.bvrviewer").entryList(QDir::Files | QDir::System | QDir::Hidden),
+             QStringList({ "config.ini", "startup.ini" }));
+    BVRSettings reader;
+    QCOMPARE(reader.getLastSession(), b);
+    QCOMPARE(reader.getTextEncoding(), QStringLiteral("KOI8-U"));
+}
+
+// A settings file that is not all settings text (a link to some other file, an edit gone
+// wrong) is saved with what could be read, and the log says so, not that it could not save.
+void TestSessions::fileNotAllSettingsTextIsSavedAndSaid()
+{
+    SettingsTestHome home;
+    home.write({ { "Global/word-wrap", true }, { "Global/last-config-clean", QDateTime::currentDateTime() } });
+    {
+        QFile file(home.configPath());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n[no end\nthis is not=settings text\n");
+    }
+    const BVRSession a("/docs/a.pdf", 3, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    CapturedWarnings warnings("bvr.settings");
+    BVRSettings().saveSession(&a);
+    QCOMPARE(warnings.messages.size(), 1);
+    QVERIFY2(warnings.messages.first().contains("not settings text"), qPrintable(warnings.messages.first()));
+    BVRSettings reader;
+    QCOMPARE(reader.getLastSession(), a);
+    QVERIFY(reader.isWordWrap());
+    // Written whole this time: the next save has nothing to say.
+    BVRSettings().saveSession(&a);
+    QCOMPARE(warnings.messages.size(), 1);
 }
 
 QTEST_MAIN(TestSessions)

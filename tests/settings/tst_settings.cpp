@@ -19,6 +19,7 @@ private slots:
     void unchangedValuesAreNotRewritten();
     void supportedEncodingsList();
     void startMarkReplacesALink();
+    void leftoversOfKilledSavesAreRemoved();
 };
 
 void TestSettings::firstStart()
@@ -183,6 +184,35 @@ void TestSettings::startMarkReplacesALink()
     QFile file(notes);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("my notes\n"));
+}
+
+// What saves killed before they ended left beside the settings (older than a minute)
+// goes at the next start; what a save in progress has just made stays, and so do files
+// of other names.
+void TestSettings::leftoversOfKilledSavesAreRemoved()
+{
+    SettingsTestHome home;
+    const QString dir = home.path() + "/.bvrviewer";
+    QVERIFY(QDir().mkpath(dir));
+    const QStringList leftovers = { "startup.ini.AbCdEf", "startup.ini.AbCdEf.lock", "startup.ini.AbCdEf.GhIjKl",
+                                    "opening.QwErTy", "config.ini.AbCdEf.tmp", "config.ini.AbCdEf.tmp.lock",
+                                    "config.ini.AbCdEf.tmp.GhIjKl", "startup.ini.ZyXwVu.tmp" };
+    const QStringList others = { "config.ini.backup", "config.ini.bak", "startup.ini.old", "notes.txt" };
+    const QStringList recent = { "config.ini.QaZwSx.tmp", "startup.ini.QaZwSx" };
+    for (const QString &name : leftovers + others + recent) {
+        QFile file(dir + '/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("x") == 1 && file.flush());
+        if (!recent.contains(name))
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+
+    BVRSettings s;
+    QStringList left = QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    QStringList expected = others + recent + QStringList{ "config.ini", "startup.ini" };
+    left.sort();
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 QTEST_MAIN(TestSettings)

@@ -1,0 +1,401 @@
+#include "BVRSettingsFile.h"
+
+#include "BVRSettingsLog.h"
+#include "BVRSettingsSnapshot.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// How long a save waits for another process's save of the same file; a save of 20,000
+// sessions takes well under a second.
+const int kLockWaitMs = 5000;
+
+// A file of ours: removed when this goes out of scope, unless it was renamed away.
+struct OwnFile
+{
+    OwnFile() = default;
+    ~OwnFile()
+    {
+        if (!name.isEmpty())
+            QFile::remove(name);
+    }
+    Q_DISABLE_COPY(OwnFile)
+
+    QString name;
+};
+
+// A new empty file beside path, under a name that is ours until it is removed. The
+// names share one form, which is how the leftovers of a killed save are known.
+QString newFileBeside(const QString &path, QString *error)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX.tmp"));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        *error = file.errorString();
+        return QString();
+    }
+    return file.fileName();
+}
+
+bool renameOver(const QString &from, const QString &to, QString *error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *error = qt_error_string(errno);
+    return false;
+}
+
+// The settings file as it is now, copied under a name of our own and parsed from there.
+struct Fresh
+{
+    OwnFile file;
+    // The file's stamp before it was copied: a file changed meanwhile is read again.
+    BVRSettingsFile::Stamp stamp;
+    // Declared last, so gone before the file is removed.
+    std::shared_ptr<QSettings> settings;
+};
+
+bool openFresh(const QString &target, Fresh *fresh, QString *error)
+{
+    const bool exists = BVRSettingsFile::stampOf(target, &fresh->stamp);
+    if (!exists && errno != ENOENT) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    fresh->file.name = newFileBeside(target, error);
+    if (fresh->file.name.isEmpty())
+        return false;
+    if (exists) {
+        QFile in(target);
+        if (!in.open(QIODevice::ReadOnly)) {
+            *error = in.errorString();
+            return false;
+        }
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            *error = in.errorString();
+            return false;
+        }
+        QFile out(fresh->file.name);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+            *error = out.errorString();
+            return false;
+        }
+        // QSettings gives the file it writes the permissions of the one it replaces.
+        out.setPermissions(in.permissions());
+    } else {
+        // Nothing there yet: QSettings makes the file as it makes any new one.
+        QFile::remove(fresh->file.name);
+    }
+    fresh->settings = std::make_shared<QSettings>(fresh->file.name, QSettings::IniFormat);
+    return true;
+}
+
+// The lock that QSettings takes beside a file while it writes it, held here for a whole
+// read-modify-write.
+class SaveLock
+{
+public:
+    explicit SaveLock(const QString &path) : lock(path + QStringLiteral(".lock")) {}
+
+    bool take(QString *error)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (int pause = 5;; pause = qMin(pause * 2, 50)) {
+            // A lock left by a process that has ended is taken over at once.
+            if (lock.tryLock(0))
+                return true;
+            // Where no lock can be made (a read-only folder, a full disk) no other
+            // process can make one either; the write itself shows whether it can be done.
+            if (lock.error() != QLockFile::LockFailedError)
+                return true;
+            if (waited.elapsed() >= kLockWaitMs) {
+                qint64 pid = 0;
+                QString host, application;
+                lock.getLockInfo(&pid, &host, &application);
+                *error = QStringLiteral("process %1 kept it locked for %2 s").arg(pid).arg(kLockWaitMs / 1000);
+                return false;
+            }
+            QThread::msleep(pause);
+        }
+    }
+
+private:
+    QLockFile lock;
+};
+
+// Why writing about `size` bytes beside path fails, found by writing as much there:
+// QSettings tells only that a write failed.
+QString whyWritingFails(const QString &path, qint64 size)
+{
+    QString error;
+    OwnFile probe;
+    probe.name = newFileBeside(path, &error);
+    if (probe.name.isEmpty())
+        return error;
+    QFile file(probe.name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    const QByteArray block(64 * 1024, '\0');
+    for (qint64 left = size + block.size(); left > 0; left -= block.size()) {
+        if (file.write(block) != block.size())
+            return file.errorString();
+    }
+    if (::fsync(file.handle()) != 0)
+        return qt_error_string(errno);
+    return QStringLiteral("the file written came out incomplete");
+}
+
+struct Written
+{
+    OwnFile file;
+    QByteArray digest;
+    std::shared_ptr<QSettings> settings;
+};
+
+// Writes what settings holds into its file, then reads the result afresh under a new
+// name and checks that it holds every key: Qt 5 reports neither a failed last write of
+// a file nor a file cut short. A whole file ends with a line break, and one cut at a
+// line break lacks at least its last key. The file written is to replace target, and
+// takes about sizeHint bytes.
+bool writeChecked(std::shared_ptr<QSettings> settings, OwnFile *file, const QString &target, qint64 sizeHint,
+                  Written *written, QString *error)
+{
+    const int expected = settings->allKeys().size();
+    settings->sync();
+    const QSettings::Status status = settings->status();
+    // A file of many sessions is held more than once for a while: what was written is
+    // let go before what is read back is parsed.
+    settings.reset();
+    if (status == QSettings::AccessError) {
+        *error = whyWritingFails(target, sizeHint);
+        return false;
+    }
+    written->file.name = newFileBeside(target, error);
+    if (written->file.name.isEmpty() || !renameOver(file->name, written->file.name, error))
+        return false;
+    QFile in(written->file.name);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *error = in.errorString();
+        return false;
+    }
+    if (::fsync(in.handle()) != 0) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    in.close();
+    written->settings = std::make_shared<QSettings>(written->file.name, QSettings::IniFormat);
+    const bool whole = written->settings->status() == QSettings::NoError
+        && written->settings->allKeys().size() == expected
+        && (bytes.isEmpty() ? expected == 0 : bytes.endsWith('\n'));
+    if (!whole) {
+        written->settings.reset();
+        QFile::remove(written->file.name);
+        *error = whyWritingFails(target, qMax(sizeHint, qint64(bytes.size())));
+        return false;
+    }
+    written->digest = BVRSettingsFile::digest(bytes);
+    return true;
+}
+
+// The parse that reads share while the file is unchanged.
+struct Current
+{
+    QString target;
+    BVRSettingsFile::Stamp stamp;
+    std::shared_ptr<QSettings> settings;
+};
+
+Current &current()
+{
+    static Current held;
+    return held;
+}
+
+void remember(const QString &target, const BVRSettingsFile::Stamp &stamp,
+              const std::shared_ptr<QSettings> &settings)
+{
+    static bool dropAtExit = false;
+    if (!dropAtExit && QCoreApplication::instance()) {
+        // Gone with the application, before the statics QSettings relies on.
+        qAddPostRoutine([] { current() = Current(); });
+        dropAtExit = true;
+    }
+    current() = Current{ target, stamp, settings };
+}
+
+void warnNotSaved(const QString &target, const QString &reason)
+{
+    qCWarning(bvrSettingsLog).noquote() << "could not save" << target + QStringLiteral(":") << reason;
+}
+
+} // namespace
+
+bool BVRSettingsFile::Stamp::sameBytes(const Stamp &o) const
+{
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+        && modified.tv_nsec == o.modified.tv_nsec;
+}
+
+bool BVRSettingsFile::Stamp::operator==(const Stamp &o) const
+{
+    return sameBytes(o) && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+}
+
+bool BVRSettingsFile::stampOf(const QString &path, Stamp *stamp)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    stamp->device = info.st_dev;
+    stamp->inode = info.st_ino;
+    stamp->size = info.st_size;
+    stamp->modified = info.st_mtim;
+    stamp->changed = info.st_ctim;
+    return true;
+}
+
+QString BVRSettingsFile::targetOf(const QString &path)
+{
+    QString target = path;
+    // A loop of links has no target: the name itself is then replaced.
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(target);
+        if (!info.isSymLink())
+            return target;
+        target = info.symLinkTarget();
+    }
+    return path;
+}
+
+QByteArray BVRSettingsFile::digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+bool BVRSettingsFile::update(const QString &path, const std::function<bool(QSettings &)> &edit)
+{
+    const QString target = targetOf(path);
+    QString error;
+    SaveLock lock(path);
+    Fresh fresh;
+    // What reads shared is read again after the change, and a parse of many sessions is
+    // large: it goes first.
+    remember(QString(), Stamp(), nullptr);
+    if (!lock.take(&error) || !openFresh(target, &fresh, &error)) {
+        warnNotSaved(target, error);
+        return false;
+    }
+    if (!edit(*fresh.settings)) {
+        remember(target, fresh.stamp, fresh.settings);
+        return true;
+    }
+
+    const QFileInfo old(target);
+    const bool formatError = fresh.settings->status() == QSettings::FormatError;
+    Written written;
+    // QSettings leaves a file alone that its owner made read-only; so does a save.
+    if (old.exists() && !old.isWritable())
+        error = qt_error_string(EACCES);
+    else if (writeChecked(std::move(fresh.settings), &fresh.file, target, old.size(), &written, &error)
+             && renameOver(written.file.name, target, &error)) {
+        if (formatError)
+            qCWarning(bvrSettingsLog).noquote()
+                << "saved" << target << "without the parts of it that are not settings text";
+        Stamp stamp;
+        stampOf(target, &stamp);
+        remember(target, stamp, written.settings);
+        BVRSettingsSnapshot::take(*written.settings, written.digest, path);
+        return true;
+    }
+    warnNotSaved(target, error);
+    return false;
+}
+
+std::shared_ptr<QSettings> BVRSettingsFile::read(const QString &path, Stamp *stamp)
+{
+    const QString target = targetOf(path);
+    Stamp now;
+    stampOf(target, &now);
+    const Current &held = current();
+    // A file rewritten in place at the same size within the same tick of its time still
+    // shows in its status time.
+    if (!held.settings || held.target != target || !(held.stamp == now)) {
+        Fresh fresh;
+        QString error;
+        if (openFresh(target, &fresh, &error)) {
+            remember(target, fresh.stamp, fresh.settings);
+        } else {
+            // No file of ours can be made beside it (a read-only folder, a full disk):
+            // QSettings reads the file itself.
+            remember(target, now, std::make_shared<QSettings>(target, QSettings::IniFormat));
+        }
+    }
+    if (stamp)
+        *stamp = held.stamp;
+    return held.settings;
+}
+
+bool BVRSettingsFile::writeWhole(const QString &path, const std::function<void(QSettings &)> &fill, QString *error)
+{
+    OwnFile file;
+    file.name = newFileBeside(path, error);
+    if (file.name.isEmpty())
+        return false;
+    Written written;
+    auto settings = std::make_shared<QSettings>(file.name, QSettings::IniFormat);
+    fill(*settings);
+    return writeChecked(std::move(settings), &file, path, 0, &written, error)
+        && renameOver(written.file.name, path, error);
+}
+
+void BVRSettingsFile::removeLeftovers(const QString &path)
+{
+    static QSet<QString> swept;
+    const QString target = targetOf(path);
+    const QDateTime minuteAgo = QDateTime::currentDateTime().addSecs(-60);
+    const auto sweep = [&](const QString &folder, const QRegularExpression &leftover) {
+        if (swept.contains(folder))
+            return;
+        swept.insert(folder);
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QFileInfo &entry : entries) {
+            // Younger ones may belong to a save in progress.
+            if (leftover.match(entry.fileName()).hasMatch() && entry.lastModified() < minuteAgo)
+                QFile::remove(entry.filePath());
+        }
+    };
+    // The name of a file of ours, or of the lock or new file that QSettings makes beside it.
+    const QString ours = QStringLiteral("\\.[A-Za-z0-9]{6}\\.tmp(\\.lock|\\.[A-Za-z0-9]{6})?$");
+    // What earlier versions left of the start-up copy and the start mark.
+    const QString older = QStringLiteral("^(startup\\.ini|opening)\\.[A-Za-z0-9]{6}(\\.lock|\\.[A-Za-z0-9]{6})?$");
+    // Our own folder holds nothing of the user's; beside the target of a link, only what
+    // a save of that file leaves goes.
+    sweep(QFileInfo(path).absolutePath(), QRegularExpression(QStringLiteral("^.+") + ours + QLatin1Char('|') + older));
+    sweep(QFileInfo(target).absolutePath(),
+          QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(target).fileName()) + ours));
+}

@@ -1,0 +1,67 @@
+// Preloaded into a reader (LD_PRELOAD) where a test may not mount a small file system:
+// every write of bytes to a file under the folder named by BVR_FULL_DIR fails with
+// ENOSPC, as on a disk with a few KiB left. Files can still be made, renamed and removed
+// there, and the few bytes of a lock file (".lock") still fit.
+
+#include <dlfcn.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool underFullFolder(int fd)
+{
+    const char *folder = std::getenv("BVR_FULL_DIR");
+    if (!folder || !*folder)
+        return false;
+    char link[64];
+    char path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length <= 0)
+        return false;
+    path[length] = '\0';
+    const size_t prefix = std::strlen(folder);
+    const size_t lock = std::strlen(".lock");
+    return std::strncmp(path, folder, prefix) == 0 && path[prefix] == '/'
+        && !(size_t(length) > lock && std::strcmp(path + length - lock, ".lock") == 0);
+}
+
+template <typename Function>
+Function next(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void *buffer, size_t count)
+{
+    static const auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
+    if (count > 0 && underFullFolder(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, buffer, count);
+}
+
+ssize_t writev(int fd, const struct iovec *vector, int count)
+{
+    static const auto real = next<ssize_t (*)(int, const struct iovec *, int)>("writev");
+    if (count > 0 && underFullFolder(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, vector, count);
+}
+
+} // extern "C"
