@@ -242,6 +242,8 @@ QImage BVRTIFFDocument::decode(uint32_t outW, uint32_t outH, double scale)
     if (out.isNull())
         return QImage();
     if (outW == w && outH == h) {
+        if (isStopRequested())
+            return QImage();
         if (!TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t *>(out.bits()), w, h))
             return QImage();
     } else {
@@ -253,6 +255,8 @@ QImage BVRTIFFDocument::decode(uint32_t outW, uint32_t outH, double scale)
         std::vector<uint32_t> band(size_t(bandRows) * w);
         uint32_t outY = 0;
         for (uint32_t y0 = 0; y0 < h && outY < outH; y0 += bandRows) {
+            if (isStopRequested())
+                return QImage();
             const uint32_t rows = std::min(bandRows, h - y0);
             img.row_offset = int(y0);
             if (!TIFFRGBAImageGet(&img, band.data(), w, rows))

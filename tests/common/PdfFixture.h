@@ -136,6 +136,17 @@ inline QByteArray brokenPdf()
     return whole.left(whole.size() / 2);
 }
 
+// Content that fills a triangle over most of a 600 x 800 page again and again, in
+// turns black and white: the library draws one fill at a time, each costing the
+// page's area.
+inline QByteArray manyFills(int count)
+{
+    QByteArray drawing;
+    for (int i = 0; i < count; ++i)
+        drawing += QByteArray::number(i % 2) + " g 10 10 m 590 10 l 300 790 l h f\n";
+    return drawing;
+}
+
 inline bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
