@@ -5,10 +5,12 @@
 
 #include "BVRAbstractDocument.h"
 #include "BVRAnimationLabel.h"
+#include "BVRAppLog.h"
 #include "BVRBars.h"
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
 #include "BVRPrompt.h"
+#include "BVRQuitSignals.h"
 #include "BVRRenderThread.h"
 #include "BVRStartupOpening.h"
 #include "BVRTextEdit.h"
@@ -33,6 +35,16 @@ void bvrMainWindow::updatePage()
     if (currentPage < 1 || !document || renderInFlight)
         return;
 
+    keepDocumentView();
+    // No render is in flight, so the thread is free; were it not, the window would
+    // wait for an end that never comes: the page stays as it is instead.
+    if (!renderThread->startRender(document, currentPage)) {
+        qCWarning(bvrAppLog) << "page" << currentPage << "not rendered: an earlier render has not ended";
+        return;
+    }
+    renderInFlight = true;
+    ++rendersStarted;
+
     animationLabel->setFixedSize(size());
     animationLabel->show();
     animationLabel->start();
@@ -42,12 +54,6 @@ void bvrMainWindow::updatePage()
         freezeIntoPreview(imageContainer);
     imageContainer->clearImage();
     lockOrientation();
-
-    renderThread->setDocument(document);
-    renderThread->setPage(currentPage);
-    renderInFlight = true;
-    ++rendersStarted;
-    renderThread->start(QThread::InheritPriority);
 }
 
 void bvrMainWindow::freezeIntoPreview(QWidget *view)
@@ -91,23 +97,32 @@ void bvrMainWindow::runDeferredCommands()
     runningDeferredCommands = false;
 }
 
-void bvrMainWindow::finishRenderInFlight()
+bool bvrMainWindow::stopRendering(int waitMs)
 {
-    // Only closing waits: commands given meanwhile are not carried out any more.
-    deferredCommands.clear();
-    if (!renderInFlight)
-        return;
-    renderThread->wait();
-    showRenderResult();
+    renderThread->stopRender();
+    return renderThread->wait(static_cast<unsigned long>(waitMs));
 }
 
 void bvrMainWindow::updatePageSync()
 {
     if (currentPage < 1 || !document || renderInFlight)
         return;
-    document->renderPage(currentPage);
+    keepDocumentView();
     renderInFlight = true;
+    // Stored before the library may hold the GUI thread for long: only a quit
+    // signal reaches the process then, and it cannot store anything.
+    saveSession();
+    BVRQuitSignals::setGuiThreadRendering(true);
+    document->renderPage(currentPage);
+    BVRQuitSignals::setGuiThreadRendering(false);
     showRenderResult();
+}
+
+void bvrMainWindow::keepDocumentView()
+{
+    keptZoom = document->getZoom();
+    keptFitToWidth = document->isZoomToWidth();
+    keptRotation = document->getRotation();
 }
 
 void bvrMainWindow::showRenderResult()
@@ -138,6 +153,7 @@ void bvrMainWindow::showRenderResult()
         setViewMode(pendingViewMode);
         pendingModeSwitch = false;
     }
+    keepDocumentView();
     updateZoomButtons();
     updateNavigationButtons();
     const int zoom = document->getZoom();

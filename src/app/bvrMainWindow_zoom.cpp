@@ -76,8 +76,10 @@ void bvrMainWindow::showZoomToDialog()
 {
     if (!document)
         return;
+    // The zoom the window knows: a render may run behind the prompt's menu, and the
+    // document is not asked then.
     const QPointer<BVRAbstractDocument> asked = document;
-    const int n = BVRPrompt::number(this, languageData->text(BVRTextId::ZoomToLabel), document->getZoom());
+    const int n = BVRPrompt::number(this, languageData->text(BVRTextId::ZoomToLabel), keptZoom);
     if (n <= 0)
         return;
     // The prompt ran an event loop, and a render may still run: the zoom is for the
