@@ -148,9 +148,12 @@ private:
     // bvrMainWindow_render.cpp
     void gotoPage(int page, const QPoint &scrollPoint);
     void updatePageSync();
-    // A command that changes the document is kept while a render is in flight
-    // (true) and carried out once that render's result has been shown.
-    bool deferWhileRendering(std::function<void()> command);
+    // A command that changes the document is kept while a render is in flight and
+    // carried out once that render's result has been shown (true). One meant for the
+    // document of an opening (forDocument: its documentOpening, or AnyDocument) is
+    // dropped (true), then or when its turn comes, once another has been opened.
+    // False: carry it out now.
+    bool deferWhileRendering(std::function<void()> command, int forDocument);
     void runDeferredCommands();
     // Notes the document's zoom, fit-to-width and rotation while it may be asked.
     void keepDocumentView();
@@ -231,7 +234,17 @@ private:
     bool renderInFlight = false;
     int rendersStarted = 0;
     QAtomicInt rendersDone;
-    QList<std::function<void()>> deferredCommands;
+
+    // Counts the openings: a command tells by it whether the document it was given
+    // for is still the open one.
+    int documentOpening = 0;
+    static constexpr int AnyDocument = -1;
+    struct DeferredCommand
+    {
+        int forDocument;
+        std::function<void()> run;
+    };
+    QList<DeferredCommand> deferredCommands;
     bool runningDeferredCommands = false;
 };
 

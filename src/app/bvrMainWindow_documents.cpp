@@ -95,8 +95,9 @@ void bvrMainWindow::openDocument(const QString &chosenPath)
 {
     if (chosenPath.isEmpty())
         return;
-    // The old document stays untouched until its render has been shown.
-    if (deferWhileRendering([this, chosenPath]() { openDocument(chosenPath); }))
+    // The old document stays untouched until its render has been shown; the file is
+    // opened whichever document that leaves open.
+    if (deferWhileRendering([this, chosenPath]() { openDocument(chosenPath); }, AnyDocument))
         return;
     const QString path = QFileInfo(chosenPath).absoluteFilePath();
     if (document && document->getDocumentPath() == path) {
@@ -122,6 +123,7 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
 
     delete document;
     document = nullptr;
+    ++documentOpening;
     // Nothing of the old document may steer commands that arrive while the new
     // one asks for its password or reports its failure.
     currentPage = 0;

@@ -16,7 +16,6 @@
 #include "BVRTextEdit.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 void bvrMainWindow::gotoPage(int page, const QPoint &point)
@@ -74,11 +73,13 @@ void bvrMainWindow::updatePageAfterRender()
     runDeferredCommands();
 }
 
-bool bvrMainWindow::deferWhileRendering(std::function<void()> command)
+bool bvrMainWindow::deferWhileRendering(std::function<void()> command, int forDocument)
 {
+    if (forDocument != AnyDocument && forDocument != documentOpening)
+        return true;
     if (!renderInFlight)
         return false;
-    deferredCommands.append(std::move(command));
+    deferredCommands.append(DeferredCommand{ forDocument, std::move(command) });
     return true;
 }
 
@@ -89,10 +90,12 @@ void bvrMainWindow::runDeferredCommands()
     if (runningDeferredCommands)
         return;
     runningDeferredCommands = true;
-    // Each command that starts a render keeps the rest waiting for its result.
+    // Each command that starts a render keeps the rest waiting for its result; one
+    // that opens a document leaves those given for the old one behind.
     while (!renderInFlight && !deferredCommands.isEmpty()) {
-        const std::function<void()> command = deferredCommands.takeFirst();
-        command();
+        const DeferredCommand command = deferredCommands.takeFirst();
+        if (command.forDocument == AnyDocument || command.forDocument == documentOpening)
+            command.run();
     }
     runningDeferredCommands = false;
 }
@@ -233,18 +236,14 @@ void bvrMainWindow::showPageSelectDialog()
     // render runs, and the document is not to be asked then.
     const QString prompt = languageData->text(BVRTextId::PageNumberLabel)
                                .arg(QStringLiteral("1-") + QString::number(pageCount));
-    const QPointer<BVRAbstractDocument> asked = document;
+    const int asked = documentOpening;
     const int n = BVRPrompt::number(this, prompt, currentPage < 1 ? 1 : currentPage);
     if (n <= 0)
         return;
     // The prompt ran an event loop, and a render that was running when it opened may
     // still run: the page is one of the document it was asked for, if that is still
     // open, and counts once that render is shown.
-    const auto go = [this, n, asked]() {
-        if (!asked || asked != document)
-            return;
-        gotoPage(qMax(1, qMin(n, pageCount)), getPageChangeScrollPoint());
-    };
-    if (!deferWhileRendering(go))
+    const auto go = [this, n]() { gotoPage(qMax(1, qMin(n, pageCount)), getPageChangeScrollPoint()); };
+    if (!deferWhileRendering(go, asked))
         go();
 }
