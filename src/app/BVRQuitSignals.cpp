@@ -1,12 +1,15 @@
 #include "BVRQuitSignals.h"
 
+#include "BVRAbstractDocument.h"
 #include "BVRAppLog.h"
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,12 +18,38 @@ namespace {
 int g_pipe[2] = { -1, -1 };
 constexpr int Signals[] = { SIGTERM, SIGINT, SIGHUP };
 
+// Touched by the handlers: lock-free atomics only.
+static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "the handlers may only touch lock-free atomics");
+std::atomic<bool> g_received{ false };
+std::atomic<bool> g_guiThreadRendering{ false };
+std::atomic<bool> g_deadlineArmed{ false };
+// Fires SIGALRM once the grace after a quit signal is over.
+timer_t g_deadline;
+bool g_deadlineMade = false;
+
+extern "C" void onDeadline(int)
+{
+    // The session was stored before the render began, and the render still holds
+    // the GUI thread: nothing else is left to do in order.
+    if (g_guiThreadRendering.load())
+        ::_exit(0);
+}
+
 extern "C" void onQuitSignal(int signal)
 {
-    // Only what is safe in a handler: one write, errno left as it was.
+    // Only what is safe in a handler: atomic stores, one write, a timer armed, errno
+    // left as it was.
     const int savedErrno = errno;
+    g_received.store(true);
+    BVRAbstractDocument::stopAllRenders();
     const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    if (g_guiThreadRendering.load() && g_deadlineMade && !g_deadlineArmed.exchange(true)) {
+        itimerspec grace = {};
+        grace.it_value.tv_sec = BVRQuitSignals::GraceMs / 1000;
+        grace.it_value.tv_nsec = long(BVRQuitSignals::GraceMs % 1000) * 1000000L;
+        timer_settime(g_deadline, 0, &grace, nullptr);
+    }
     errno = savedErrno;
 }
 
@@ -39,10 +68,19 @@ BVRQuitSignals::BVRQuitSignals(QObject *parent)
     notifier->setEnabled(false);
     connect(notifier, &QSocketNotifier::activated, this, &BVRQuitSignals::readPipe);
 
+    sigevent expiry = {};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = SIGALRM;
+    g_deadlineMade = timer_create(CLOCK_MONOTONIC, &expiry, &g_deadline) == 0;
+    if (!g_deadlineMade)
+        qCWarning(bvrAppLog) << "no timer for quit signals (a signal waits for the first page):" << std::strerror(errno);
+
     struct sigaction action = {};
-    action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    action.sa_handler = onDeadline;
+    sigaction(SIGALRM, &action, nullptr);
+    action.sa_handler = onQuitSignal;
     for (int signal : Signals)
         sigaction(signal, &action, nullptr);
 }
@@ -53,6 +91,11 @@ BVRQuitSignals::~BVRQuitSignals()
         return;
     for (int signal : Signals)
         std::signal(signal, SIG_DFL);
+    if (g_deadlineMade) {
+        timer_delete(g_deadline);
+        g_deadlineMade = false;
+    }
+    std::signal(SIGALRM, SIG_DFL);
     delete notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
@@ -63,6 +106,16 @@ void BVRQuitSignals::listen()
 {
     if (notifier)
         notifier->setEnabled(true);
+}
+
+bool BVRQuitSignals::received()
+{
+    return g_received.load();
+}
+
+void BVRQuitSignals::setGuiThreadRendering(bool rendering)
+{
+    g_guiThreadRendering.store(rendering);
 }
 
 void BVRQuitSignals::readPipe()

@@ -12,6 +12,9 @@
 #include <QSplashScreen>
 #include <QtGlobal>
 
+#include <cstdio>
+#include <cstdlib>
+
 QString g_startupFile;
 
 QString bvrStartupFileFromArguments(const QStringList &arguments)
@@ -51,6 +54,10 @@ int bvrRunReader(int &argc, char **argv)
     app.processEvents();
 
     bvrMainWindow window;
+    // A quit signal that came while the window was built stopped the first page, whose
+    // session was stored before it was drawn; the window never shows.
+    if (BVRQuitSignals::received())
+        return 0;
     BVRScreen::showFullScreen(&window);
     window.restoreScrollPosition();
     splash.finish(&window);
@@ -67,7 +74,14 @@ int bvrRunReader(int &argc, char **argv)
         QCoreApplication::quit();
     });
     quitSignals.listen();
-    return app.exec();
+    const int code = app.exec();
+    // The window has closed and stored its session. A render that the library does not
+    // let go of in time must not keep the process: nothing is left to do in order.
+    if (!window.stopRendering(BVRQuitSignals::GraceMs)) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 void bvrSkipUnusedOpenGL()

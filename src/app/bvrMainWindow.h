@@ -42,11 +42,12 @@ class BVRMainWindow;
 // cycle through which every change of the shown page goes.
 //
 // A render is in flight from the start of the render thread until its result has
-// been handled; meanwhile the document is neither changed nor deleted. Page turns
-// are ignored during a render; a command that must change the document (a zoom,
-// rotation, fit-to-width, preferences, opening another document, one that arrives
-// from behind a dialog) is kept and carried out once the result has been shown,
-// so the GUI thread never waits for a render. Only closing the window waits.
+// been handled; meanwhile the document is neither changed nor deleted, nor asked
+// anything. Page turns are ignored during a render; a command that must change the
+// document (a zoom, rotation, fit-to-width, preferences, opening another document,
+// one that arrives from behind a dialog) is kept and carried out once the result
+// has been shown, so the GUI thread never waits for a render. Closing the window
+// stores the session and stops the render in flight without waiting for it.
 //
 // The implementation is split by concern:
 //   bvrMainWindow.cpp            construction, layout, orientation
@@ -80,6 +81,10 @@ public:
     int getPageCount() const { return pageCount; }
     BVRAbstractDocument *getDocument() const { return document; }
     bool isRenderInFlight() const { return renderInFlight; }
+    // Asks a render in flight to stop and gives the render thread up to waitMs to let
+    // go of the document; false when it is still inside the library then. Once the
+    // window has closed, its session is stored and nothing more needs the render.
+    bool stopRendering(int waitMs);
     ResourcePolicy::ResourceSet *getResourceSet() const { return resourceSet; }
 
     static bool isPortrait();
@@ -143,12 +148,15 @@ private:
     // bvrMainWindow_render.cpp
     void gotoPage(int page, const QPoint &scrollPoint);
     void updatePageSync();
-    // Waits for the render in flight and shows it; only for closing the window.
-    void finishRenderInFlight();
-    // A command that changes the document is kept while a render is in flight
-    // (true) and carried out once that render's result has been shown.
-    bool deferWhileRendering(std::function<void()> command);
+    // A command that changes the document is kept while a render is in flight and
+    // carried out once that render's result has been shown (true). One meant for the
+    // document of an opening (forDocument: its documentOpening, or AnyDocument) is
+    // dropped (true), then or when its turn comes, once another has been opened.
+    // False: carry it out now.
+    bool deferWhileRendering(std::function<void()> command, int forDocument);
     void runDeferredCommands();
+    // Notes the document's zoom, fit-to-width and rotation while it may be asked.
+    void keepDocumentView();
     void showRenderResult();
     void freezeIntoPreview(QWidget *view);
     void updateNavigationButtons();
@@ -205,6 +213,12 @@ private:
     int currentPage = 0;
     int pageCount = 0;
     int savedZoom = 100;
+    // The open document's zoom, fit-to-width and rotation as of its last render or
+    // opening: the session and the zoom prompt take them from here, since a render
+    // in flight may change the zoom (fit-to-width) and the document is not asked then.
+    int keptZoom = 100;
+    bool keptFitToWidth = false;
+    int keptRotation = 0;
     bool fullscreenMode = false;
     bool invertedColors = false;
     bool textDocument = false;
@@ -220,7 +234,17 @@ private:
     bool renderInFlight = false;
     int rendersStarted = 0;
     QAtomicInt rendersDone;
-    QList<std::function<void()>> deferredCommands;
+
+    // Counts the openings: a command tells by it whether the document it was given
+    // for is still the open one.
+    int documentOpening = 0;
+    static constexpr int AnyDocument = -1;
+    struct DeferredCommand
+    {
+        int forDocument;
+        std::function<void()> run;
+    };
+    QList<DeferredCommand> deferredCommands;
     bool runningDeferredCommands = false;
 };
 

@@ -73,8 +73,9 @@ void bvrMainWindow::updatePreferences()
     }
 
     // The document changes wait for a render in flight (a page turn from behind the
-    // dialog or the note) and all go into one render.
-    if (!deferWhileRendering([this]() { applyDocumentPreferences(); }))
+    // dialog or the note) and all go into one render, for whichever document is open
+    // then: they are the window's preferences.
+    if (!deferWhileRendering([this]() { applyDocumentPreferences(); }, AnyDocument))
         applyDocumentPreferences();
 }
 

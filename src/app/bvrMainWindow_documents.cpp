@@ -11,6 +11,7 @@
 #include "BVRLanguage.h"
 #include "BVROpenFileDialog.h"
 #include "BVRPrompt.h"
+#include "BVRRenderThread.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
 #include "BVRStartupGuard.h"
@@ -94,8 +95,9 @@ void bvrMainWindow::openDocument(const QString &chosenPath)
 {
     if (chosenPath.isEmpty())
         return;
-    // The old document stays untouched until its render has been shown.
-    if (deferWhileRendering([this, chosenPath]() { openDocument(chosenPath); }))
+    // The old document stays untouched until its render has been shown; the file is
+    // opened whichever document that leaves open.
+    if (deferWhileRendering([this, chosenPath]() { openDocument(chosenPath); }, AnyDocument))
         return;
     const QString path = QFileInfo(chosenPath).absoluteFilePath();
     if (document && document->getDocumentPath() == path) {
@@ -121,6 +123,7 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
 
     delete document;
     document = nullptr;
+    ++documentOpening;
     // Nothing of the old document may steer commands that arrive while the new
     // one asks for its password or reports its failure.
     currentPage = 0;
@@ -189,6 +192,7 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
             currentPage = 1;
             scrollPoint = QPoint(0, 0);
         }
+        keepDocumentView();
         return;
     }
     // A document without pages has nothing to show: it fails like a broken file.
@@ -280,26 +284,34 @@ void bvrMainWindow::saveSession()
     if (!settings.isLoadLastDoc() || !document)
         return;
     // A document still waiting for its password (or otherwise not open) has no
-    // place worth keeping; saving it would overwrite the stored one.
-    if (!document->isValid() || currentPage < 1)
+    // place worth keeping; saving it would overwrite the stored one. A document
+    // being rendered is not asked: it opened, or it would have no pages.
+    if (pageCount < 1 || currentPage < 1 || (!renderInFlight && !document->isValid()))
         return;
+    if (!renderInFlight)
+        keepDocumentView();
 
+    // A page on its way, or one whose render was stopped, is stored where it was to
+    // be shown.
     QPoint position;
     if (viewMode == ViewModeImage)
-        position = imageContainer->getScrollPoint();
+        position = renderInFlight || !imageContainer->hasImage() ? scrollPoint : imageContainer->getScrollPoint();
     else if (viewMode == ViewModeText)
-        position = textEdit->getScrollPosition();
+        position = renderInFlight ? scrollPoint : textEdit->getScrollPosition();
 
-    const BVRSession session(document->getDocumentPath(), currentPage, textEdit->getZoom(),
-                             document->getZoom(), document->isZoomToWidth(), position, size(),
-                             document->getRotation());
+    const BVRSession session(document->getDocumentPath(), currentPage, textEdit->getZoom(), keptZoom,
+                             keptFitToWidth, position, size(), keptRotation);
     settings.saveSession(&session);
 }
 
 void bvrMainWindow::closeEvent(QCloseEvent *event)
 {
-    finishRenderInFlight();
+    // Commands given meanwhile are not carried out any more. The session is stored
+    // first, from what the window knows, and a render in flight is stopped rather
+    // than waited for: the document and the thread stay until it has ended.
+    deferredCommands.clear();
     saveSession();
+    renderThread->stopRender();
     event->accept();
 }
 

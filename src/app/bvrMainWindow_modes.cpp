@@ -78,7 +78,7 @@ void bvrMainWindow::setInvertedColors(bool inverted, bool rerender)
     }
     if (!document || !document->isValid())
         return;
-    if (rerender && deferWhileRendering([this, inverted]() { setInvertedColors(inverted, true); }))
+    if (rerender && deferWhileRendering([this, inverted]() { setInvertedColors(inverted, true); }, documentOpening))
         return;
     document->setInvertedColors(inverted);
     if (rerender)

@@ -5,16 +5,18 @@
 
 #include "BVRAbstractDocument.h"
 #include "BVRAnimationLabel.h"
+#include "BVRAppLog.h"
 #include "BVRBars.h"
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
 #include "BVRPrompt.h"
+#include "BVRQuitSignals.h"
 #include "BVRRenderThread.h"
+#include "BVRStartup.h"
 #include "BVRStartupOpening.h"
 #include "BVRTextEdit.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 void bvrMainWindow::gotoPage(int page, const QPoint &point)
@@ -33,6 +35,16 @@ void bvrMainWindow::updatePage()
     if (currentPage < 1 || !document || renderInFlight)
         return;
 
+    keepDocumentView();
+    // No render is in flight, so the thread is free; were it not, the window would
+    // wait for an end that never comes: the page stays as it is instead.
+    if (!renderThread->startRender(document, currentPage)) {
+        qCWarning(bvrAppLog) << "page" << currentPage << "not rendered: an earlier render has not ended";
+        return;
+    }
+    renderInFlight = true;
+    ++rendersStarted;
+
     animationLabel->setFixedSize(size());
     animationLabel->show();
     animationLabel->start();
@@ -42,12 +54,6 @@ void bvrMainWindow::updatePage()
         freezeIntoPreview(imageContainer);
     imageContainer->clearImage();
     lockOrientation();
-
-    renderThread->setDocument(document);
-    renderThread->setPage(currentPage);
-    renderInFlight = true;
-    ++rendersStarted;
-    renderThread->start(QThread::InheritPriority);
 }
 
 void bvrMainWindow::freezeIntoPreview(QWidget *view)
@@ -68,11 +74,13 @@ void bvrMainWindow::updatePageAfterRender()
     runDeferredCommands();
 }
 
-bool bvrMainWindow::deferWhileRendering(std::function<void()> command)
+bool bvrMainWindow::deferWhileRendering(std::function<void()> command, int forDocument)
 {
+    if (forDocument != AnyDocument && forDocument != documentOpening)
+        return true;
     if (!renderInFlight)
         return false;
-    deferredCommands.append(std::move(command));
+    deferredCommands.append(DeferredCommand{ forDocument, std::move(command) });
     return true;
 }
 
@@ -83,31 +91,45 @@ void bvrMainWindow::runDeferredCommands()
     if (runningDeferredCommands)
         return;
     runningDeferredCommands = true;
-    // Each command that starts a render keeps the rest waiting for its result.
+    // Each command that starts a render keeps the rest waiting for its result; one
+    // that opens a document leaves those given for the old one behind.
     while (!renderInFlight && !deferredCommands.isEmpty()) {
-        const std::function<void()> command = deferredCommands.takeFirst();
-        command();
+        const DeferredCommand command = deferredCommands.takeFirst();
+        if (command.forDocument == AnyDocument || command.forDocument == documentOpening)
+            command.run();
     }
     runningDeferredCommands = false;
 }
 
-void bvrMainWindow::finishRenderInFlight()
+bool bvrMainWindow::stopRendering(int waitMs)
 {
-    // Only closing waits: commands given meanwhile are not carried out any more.
-    deferredCommands.clear();
-    if (!renderInFlight)
-        return;
-    renderThread->wait();
-    showRenderResult();
+    renderThread->stopRender();
+    return renderThread->wait(static_cast<unsigned long>(waitMs));
 }
 
 void bvrMainWindow::updatePageSync()
 {
     if (currentPage < 1 || !document || renderInFlight)
         return;
-    document->renderPage(currentPage);
+    keepDocumentView();
     renderInFlight = true;
+    // Stored before the library may hold the GUI thread for long: only a quit
+    // signal reaches the process then, and it cannot store anything. The last
+    // session's document reopens where it is stored, so only a document named at
+    // start has a place to store, and the large file is not rewritten at every start.
+    if (!g_startupFile.isEmpty())
+        saveSession();
+    BVRQuitSignals::setGuiThreadRendering(true);
+    document->renderPage(currentPage);
+    BVRQuitSignals::setGuiThreadRendering(false);
     showRenderResult();
+}
+
+void bvrMainWindow::keepDocumentView()
+{
+    keptZoom = document->getZoom();
+    keptFitToWidth = document->isZoomToWidth();
+    keptRotation = document->getRotation();
 }
 
 void bvrMainWindow::showRenderResult()
@@ -138,6 +160,7 @@ void bvrMainWindow::showRenderResult()
         setViewMode(pendingViewMode);
         pendingModeSwitch = false;
     }
+    keepDocumentView();
     updateZoomButtons();
     updateNavigationButtons();
     const int zoom = document->getZoom();
@@ -217,18 +240,14 @@ void bvrMainWindow::showPageSelectDialog()
     // render runs, and the document is not to be asked then.
     const QString prompt = languageData->text(BVRTextId::PageNumberLabel)
                                .arg(QStringLiteral("1-") + QString::number(pageCount));
-    const QPointer<BVRAbstractDocument> asked = document;
+    const int asked = documentOpening;
     const int n = BVRPrompt::number(this, prompt, currentPage < 1 ? 1 : currentPage);
     if (n <= 0)
         return;
     // The prompt ran an event loop, and a render that was running when it opened may
     // still run: the page is one of the document it was asked for, if that is still
     // open, and counts once that render is shown.
-    const auto go = [this, n, asked]() {
-        if (!asked || asked != document)
-            return;
-        gotoPage(qMax(1, qMin(n, pageCount)), getPageChangeScrollPoint());
-    };
-    if (!deferWhileRendering(go))
+    const auto go = [this, n]() { gotoPage(qMax(1, qMin(n, pageCount)), getPageChangeScrollPoint()); };
+    if (!deferWhileRendering(go, asked))
         go();
 }

@@ -13,7 +13,6 @@
 #include "BVRTextEdit.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <cmath>
 #include <limits>
@@ -34,7 +33,7 @@ void bvrMainWindow::zoomByButton(bool in)
     if (!document)
         return;
     if (viewMode == ViewModeImage) {
-        if (deferWhileRendering([this, in]() { zoomByButton(in); }))
+        if (deferWhileRendering([this, in]() { zoomByButton(in); }, documentOpening))
             return;
         if (in)
             document->zoomIn();
@@ -56,7 +55,7 @@ void bvrMainWindow::onPinchZoomRequest(double zoomFactor, QPoint point)
     // dropped here.
     if (!document)
         return;
-    if (deferWhileRendering([this, zoomFactor, point]() { onPinchZoomRequest(zoomFactor, point); }))
+    if (deferWhileRendering([this, zoomFactor, point]() { onPinchZoomRequest(zoomFactor, point); }, documentOpening))
         return;
     const int zoom = document->getZoom();
     const bool accepted = (zoom != document->getMaxZoom() || zoomFactor < 1.0)
@@ -76,19 +75,21 @@ void bvrMainWindow::showZoomToDialog()
 {
     if (!document)
         return;
-    const QPointer<BVRAbstractDocument> asked = document;
-    const int n = BVRPrompt::number(this, languageData->text(BVRTextId::ZoomToLabel), document->getZoom());
+    // The zoom the window knows: a render may run behind the prompt's menu, and the
+    // document is not asked then.
+    const int asked = documentOpening;
+    const int n = BVRPrompt::number(this, languageData->text(BVRTextId::ZoomToLabel), keptZoom);
     if (n <= 0)
         return;
     // The prompt ran an event loop, and a render may still run: the zoom is for the
     // document it was asked for, if that is still the one shown as an image.
-    const auto apply = [this, n, asked]() {
-        if (!asked || asked != document || viewMode != ViewModeImage)
+    const auto apply = [this, n]() {
+        if (viewMode != ViewModeImage)
             return;
         document->setZoom(n);
         gotoPage(currentPage, imageContainer->getScrollPoint());
     };
-    if (!deferWhileRendering(apply))
+    if (!deferWhileRendering(apply, asked))
         apply();
 }
 
@@ -106,7 +107,7 @@ void bvrMainWindow::rotatePage(bool right)
 {
     if (!document)
         return;
-    if (deferWhileRendering([this, right]() { rotatePage(right); }))
+    if (deferWhileRendering([this, right]() { rotatePage(right); }, documentOpening))
         return;
     // A quarter turn; the direction on screen is the document's (a TIFF page
     // turns the other way), and fit-to-width stays on.
@@ -146,7 +147,7 @@ void bvrMainWindow::pageToWidth()
 {
     if (!document)
         return;
-    if (deferWhileRendering([this]() { pageToWidth(); }))
+    if (deferWhileRendering([this]() { pageToWidth(); }, documentOpening))
         return;
     document->zoomToWidth(fitWidth());
     updatePage();

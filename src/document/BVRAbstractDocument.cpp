@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+std::atomic<bool> BVRAbstractDocument::allStopped{false};
+
 BVRAbstractDocument::BVRAbstractDocument(const QString &path, QObject *parent)
     : QObject(parent), path(path)
 {
@@ -99,9 +101,13 @@ void BVRAbstractDocument::renderPage(int page)
     resultPending = false;
     resultImage = QImage();
     resultText.clear();
+    if (isStopRequested())
+        return;
 
     QString text;
     if (isTextOnly() && readText(page, &text)) {
+        if (isStopRequested())
+            return;
         resultText = processText(text);
         resultPending = true;
         return;
@@ -124,7 +130,14 @@ void BVRAbstractDocument::renderImage(int page)
     } else {
         zoom = clampedZoom(zoom);
     }
+    if (isStopRequested())
+        return;
     resultImage = drawPage(page, zoom);
+    // What the library drew before it let go is not the page.
+    if (isStopRequested()) {
+        resultImage = QImage();
+        return;
+    }
     if (invertedColors && invertsColours())
         resultImage.invertPixels();
     resultPending = true;

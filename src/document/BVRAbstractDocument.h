@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <atomic>
+
 // The interface through which the shell reaches an open document of any format.
 // It holds the viewing state every format shares and does the steps every format
 // shares: fit-to-width, the zoom limits' clamping, colour inversion and handing a
@@ -21,7 +23,9 @@
 // from its start until the GUI thread has handled its end, the GUI thread calls
 // nothing on the document, changes none of its state and does not delete it. The
 // result is then fetched in the GUI thread with getCurrentPage (image) or getText
-// (text). Changes to the viewing state take effect at the next renderPage.
+// (text). Changes to the viewing state take effect at the next renderPage. The one
+// exception is the stop request, which any thread (and a signal handler, for every
+// document at once) may make while a render runs.
 class BVRAbstractDocument : public QObject
 {
     Q_OBJECT
@@ -80,6 +84,17 @@ public:
     // Whether a turn by this angle swaps a page's width and height.
     static bool isQuarterTurn(int angle) { return angle % 90 == 0 && angle % 180 != 0; }
 
+    // Ends the render under way as soon as the library lets go, from any thread and
+    // touching nothing else of the document; a stopped render leaves no result. The
+    // request holds, for the renders that follow too, until it is withdrawn, so that
+    // it cannot come too early for a render about to begin.
+    void requestStop() { stopRequested.store(true); }
+    void withdrawStop() { stopRequested.store(false); }
+    // The same for every document of the process, for good: the process is ending.
+    // Safe in a signal handler.
+    static void stopAllRenders() { allStopped.store(true); }
+    bool isStopRequested() const { return stopRequested.load() || allStopped.load(); }
+
 protected:
     QString processText(const QString &text) const;
 
@@ -112,6 +127,11 @@ private:
     // The zoom held to the current limits, the maximum tested first.
     int clampedZoom(int requested);
     void renderImage(int page);
+
+    // Lock-free, as a signal handler may only touch such an atomic.
+    static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "a stop must be safe to request in a signal handler");
+    std::atomic<bool> stopRequested{false};
+    static std::atomic<bool> allStopped;
 
     // The last render's result, waiting to be fetched once.
     bool resultPending = false;

@@ -8,13 +8,21 @@
 #include <libdjvu/ddjvuapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
 constexpr int CacheSize = 8388608;
 constexpr ddjvu_render_mode_t RenderMode = DDJVU_RENDER_COLOR;
 constexpr int ZoomCap = 400;
+// Rows drawn at a time, so that a stop is looked at between them.
+constexpr int BandRows = 256;
+// How often a wait for the library looks whether the render is to stop: a stop
+// is asked for without a word to the library.
+constexpr std::chrono::milliseconds StopLookInterval(20);
 // User rotation (degrees, positive clockwise) as the library's counter-clockwise
 // quarter turns; 90 and -270 are the same turn.
 int counterClockwiseTurns(int angle)
@@ -92,27 +100,51 @@ void processMessages(ddjvu_context_t *context, bool wait, BVRDjVuError *error)
 
 } // namespace
 
+struct BVRDjVuDocument::MessageBell
+{
+    std::mutex mutex;
+    std::condition_variable rung;
+    bool posted = false;
+
+    // Called by the library, which holds its own lock meanwhile: nothing of the
+    // library may be called here.
+    static void ring(ddjvu_context_t *, void *closure)
+    {
+        auto *bell = static_cast<MessageBell *>(closure);
+        {
+            std::lock_guard<std::mutex> lock(bell->mutex);
+            bell->posted = true;
+        }
+        bell->rung.notify_one();
+    }
+};
+
 BVRDjVuDocument::BVRDjVuDocument(const QString &path, QObject *parent)
-    : BVRAbstractDocument(path, parent), pageText(path)
+    : BVRAbstractDocument(path, parent), bell(std::make_unique<MessageBell>()), pageText(path)
 {
     context = ddjvu_context_create("bvrreader");
     if (!context)
         return;
+    ddjvu_message_set_callback(context, MessageBell::ring, bell.get());
     ddjvu_cache_set_size(context, CacheSize);
     // Pixels laid out as in Qt's 32-bit RGB format: the red, green and blue masks,
     // and the opaque alpha xored in.
     unsigned int rgb32[4] = {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u};
     format = ddjvu_format_create(DDJVU_FORMAT_RGBMASK32, 4, rgb32);
     if (!format) {
+        ddjvu_message_set_callback(context, nullptr, nullptr);
         ddjvu_context_release(context);
         context = nullptr;
         return;
     }
+    // Top row first, in the buffer and in the rectangles of the bands.
     ddjvu_format_set_row_order(format, 1);
+    ddjvu_format_set_y_direction(format, 1);
     // The name's bytes as the file system holds them; they need not be UTF-8.
     djvuDocument = ddjvu_document_create_by_filename(context, QFile::encodeName(path).constData(), 1);
     if (!djvuDocument) {
         ddjvu_format_release(format);
+        ddjvu_message_set_callback(context, nullptr, nullptr);
         ddjvu_context_release(context);
         format = nullptr;
         context = nullptr;
@@ -130,6 +162,7 @@ BVRDjVuDocument::BVRDjVuDocument(const QString &path, QObject *parent)
         qCWarning(bvrDocumentLog) << "DjVu file" << path << "did not open:"
                                   << (error.message.isEmpty() ? QStringLiteral("decoding failed") : error.message);
         ddjvu_document_release(djvuDocument);
+        ddjvu_message_set_callback(context, nullptr, nullptr);
         ddjvu_context_release(context);
         ddjvu_format_release(format);
         djvuDocument = nullptr;
@@ -143,8 +176,12 @@ BVRDjVuDocument::~BVRDjVuDocument()
     releasePage();
     if (djvuDocument)
         ddjvu_document_release(djvuDocument);
-    if (context)
+    if (context) {
+        // The library's threads may outlive the context's release; once this returns
+        // none rings the bell any more.
+        ddjvu_message_set_callback(context, nullptr, nullptr);
         ddjvu_context_release(context);
+    }
     if (format)
         ddjvu_format_release(format);
 }
@@ -171,14 +208,41 @@ void BVRDjVuDocument::releasePage()
 
 bool BVRDjVuDocument::decodePage(int page, QString *error)
 {
-    djvuPage = ddjvu_page_create_by_pageno(djvuDocument, page - 1);
-    if (!djvuPage)
-        return false;
-    BVRDjVuError message;
-    while (ddjvu_page_decoding_status(djvuPage) < DDJVU_JOB_OK) {
-        processMessages(context, true, &message);
-        if (message.code != 0 && error->isEmpty())
-            *error = message.message;
+    for (int attempt = 0;; ++attempt) {
+        djvuPage = ddjvu_page_create_by_pageno(djvuDocument, page - 1);
+        if (!djvuPage)
+            return false;
+        BVRDjVuError message;
+        while (ddjvu_page_decoding_status(djvuPage) < DDJVU_JOB_OK) {
+            if (!awaitMessage()) {
+                // The library's thread gives up the decoding when it next looks;
+                // nothing waits for that.
+                ddjvu_job_stop(ddjvu_page_job(djvuPage));
+                releasePage();
+                return false;
+            }
+            processMessages(context, false, &message);
+            if (message.code != 0 && error->isEmpty())
+                *error = message.message;
+        }
+        // A decoding stopped for an earlier render that had not ended yet when this
+        // page was asked for: it has ended now, and the page is decoded anew.
+        if (attempt > 0 || ddjvu_page_decoding_status(djvuPage) != DDJVU_JOB_STOPPED)
+            return true;
+        releasePage();
+    }
+}
+
+bool BVRDjVuDocument::awaitMessage()
+{
+    // The library is never called with the bell's lock held: it rings the bell
+    // with its own lock held.
+    while (!ddjvu_message_peek(context)) {
+        if (isStopRequested())
+            return false;
+        std::unique_lock<std::mutex> lock(bell->mutex);
+        bell->rung.wait_for(lock, StopLookInterval, [this] { return bell->posted; });
+        bell->posted = false;
     }
     return true;
 }
@@ -196,7 +260,9 @@ bool BVRDjVuDocument::loadPage(int page, double *fitWidthAt100)
 {
     QString error;
     if (!decodePage(page, &error)) {
-        qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "not drawn: the library gives no such page";
+        if (!isStopRequested())
+            qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path
+                                      << "not drawn: the library gives no such page";
         return false;
     }
     // The page may carry its own initial rotation; the user's turn comes on top of
@@ -234,12 +300,21 @@ QImage BVRDjVuDocument::drawPage(int page, int zoom)
         qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "not drawn: no image of" << size;
     } else {
         // The format puts each pixel where Qt's 32-bit format has it, so the page
-        // needs no conversion after this.
-        ddjvu_rect_t rect = {0, 0, unsigned(size.width()), unsigned(size.height())};
-        if (!ddjvu_page_render(djvuPage, RenderMode, &rect, &rect, format,
-                               unsigned(image.bytesPerLine()), reinterpret_cast<char *>(image.bits()))) {
-            qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "did not render: shown white";
-            image.fill(Qt::white);
+        // needs no conversion after this. The page is drawn a band of rows at a time,
+        // each scaled as part of the whole page, so that a stop need not wait for all.
+        ddjvu_rect_t pageRect = {0, 0, unsigned(size.width()), unsigned(size.height())};
+        for (int y = 0; y < size.height(); y += BandRows) {
+            if (isStopRequested()) {
+                image = QImage();
+                break;
+            }
+            ddjvu_rect_t band = {0, y, pageRect.w, unsigned(std::min(BandRows, size.height() - y))};
+            if (!ddjvu_page_render(djvuPage, RenderMode, &pageRect, &band, format, unsigned(image.bytesPerLine()),
+                                   reinterpret_cast<char *>(image.scanLine(y)))) {
+                qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "did not render: shown white";
+                image.fill(Qt::white);
+                break;
+            }
         }
     }
     releasePage();

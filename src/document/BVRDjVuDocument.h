@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 // The library's handles, declared so that only the document library sees its header.
 struct ddjvu_context_s;
 struct ddjvu_document_s;
@@ -40,15 +42,22 @@ protected:
     bool readText(int page, QString *text) override;
 
 private:
-    // False when the library gives no page; what it said of a failed decoding goes
-    // to error.
+    struct MessageBell;
+
+    // False when the library gives no page or the render is stopped; what it said of
+    // a failed decoding goes to error.
     bool decodePage(int page, QString *error);
+    // Waits until the library has a message for us: false when the render is stopped
+    // first.
+    bool awaitMessage();
     void releasePage();
 
     ddjvu_context_s *context = nullptr;
     ddjvu_document_s *djvuDocument = nullptr;
     ddjvu_page_s *djvuPage = nullptr;
     ddjvu_format_s *format = nullptr;
+    // Rung by the library's threads whenever they post a message.
+    std::unique_ptr<MessageBell> bell;
     // Size after rotation and resolution of the last page loaded for drawing; the
     // zoom limits are this page's.
     int pageWidth = 0;

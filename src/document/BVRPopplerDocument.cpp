@@ -45,6 +45,12 @@ double usableExtent(double extent)
     return extent > 0.0 && !std::isnan(extent) ? extent : 1.0;
 }
 
+// The library asks this between drawing operations whether to go on.
+bool stopAsked(void *document)
+{
+    return static_cast<const BVRAbstractDocument *>(document)->isStopRequested();
+}
+
 bool hasArea(double width, double height)
 {
     return width > 0.0 && height > 0.0 && std::isfinite(width) && std::isfinite(height);
@@ -224,7 +230,11 @@ QImage BVRPopplerDocument::drawPage(int page, int zoom)
     // no conversion. Pixels still shown are never drawn over.
     giveUpShownBitmap();
     const double resolution = (Dpi * zoom) / 100.0;
-    currentPage->display(outputDevice, resolution, resolution, getRotation(), false, false, true);
+    currentPage->display(outputDevice, resolution, resolution, getRotation(), false, false, true, stopAsked,
+                         static_cast<BVRAbstractDocument *>(this));
+    // A stopped page is cut short; the bitmap is drawn over at the next render.
+    if (isStopRequested())
+        return QImage();
 
     SplashBitmap *bitmap = outputDevice->getBitmap();
     const int width = bitmap ? bitmap->getWidth() : 0;
@@ -252,7 +262,8 @@ bool BVRPopplerDocument::readText(int page, QString *text)
     TextOutputDev textDevice(nullptr, false, 0, false, false);
     if (!textDevice.isOk())
         return true;
-    pdfDoc->displayPageSlice(&textDevice, page, 72, 72, 0, false, true, false, -1, -1, -1, -1);
+    pdfDoc->displayPageSlice(&textDevice, page, 72, 72, 0, false, true, false, -1, -1, -1, -1, stopAsked,
+                             static_cast<BVRAbstractDocument *>(this));
     // The device works in rotated, cropped device space; the text it kept
     // lies on the page, so ask for all of it rather than a box in page space.
     std::unique_ptr<GooString> pageText(textDevice.getText(-1e9, -1e9, 1e9, 1e9));

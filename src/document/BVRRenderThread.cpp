@@ -14,22 +14,33 @@ BVRRenderThread::~BVRRenderThread()
     QThread::wait();
 }
 
-void BVRRenderThread::start(QThread::Priority priority)
+bool BVRRenderThread::startRender(BVRAbstractDocument *renderedDocument, int renderedPage,
+                                  QThread::Priority priority)
 {
-    if (QThread::isRunning()) {
-        if (!done.loadAcquire())
-            return; // a render is in progress: the request is dropped
-        // renderDone() is out and run() only has to return; QThread::start would
-        // drop this request, so let the old run end first.
-        QThread::wait();
-    }
+    if (isRendering())
+        return false;
+    // renderDone() is out and run() only has to return; QThread::start would drop
+    // this request, so let the old run end first.
+    QThread::wait();
+    document = renderedDocument;
+    page = renderedPage;
+    // A stop asked for an earlier render of the document does not reach this one.
+    if (document)
+        document->withdrawStop();
     done.storeRelease(0);
     QThread::start(priority);
+    return true;
 }
 
-bool BVRRenderThread::isRunning() const
+bool BVRRenderThread::isRendering() const
 {
     return QThread::isRunning() && !done.loadAcquire();
+}
+
+void BVRRenderThread::stopRender()
+{
+    if (isRendering() && document)
+        document->requestStop();
 }
 
 void BVRRenderThread::run()

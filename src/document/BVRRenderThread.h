@@ -8,7 +8,7 @@ class BVRAbstractDocument;
 
 // Renders one page of one document away from the GUI thread and always reports
 // the end with renderDone(). The owner keeps the document alive and untouched
-// from start() until it has handled renderDone().
+// from startRender() until it has handled renderDone(), stopping it aside.
 class BVRRenderThread : public QThread
 {
     Q_OBJECT
@@ -17,15 +17,18 @@ public:
     explicit BVRRenderThread(QObject *parent = nullptr);
     ~BVRRenderThread() override;
 
-    void setDocument(BVRAbstractDocument *document) { this->document = document; }
-    void setPage(int page) { this->page = page; }
-
-    // Start a render. A start while a render is in progress is dropped; a start
-    // made once renderDone() has gone out always runs, even while run() is still
-    // returning.
-    void start(QThread::Priority priority = QThread::InheritPriority);
-    // True from start() until renderDone() has been emitted.
-    bool isRunning() const;
+    // Renders the page (1-based) of the document; a missing document or a page below
+    // 1 renders nothing, and renderDone() follows all the same. False, with nothing
+    // changed, while a render is in progress: that request is the caller's to handle.
+    // A start made once renderDone() has gone out always runs, even while run() is
+    // still returning.
+    bool startRender(BVRAbstractDocument *document, int page,
+                     QThread::Priority priority = QThread::InheritPriority);
+    // True from startRender() until renderDone() has been emitted.
+    bool isRendering() const;
+    // Asks the render in progress to end as soon as the library lets go; it leaves no
+    // result, and renderDone() follows as always. Nothing when none is in progress.
+    void stopRender();
 
 signals:
     void renderDone();

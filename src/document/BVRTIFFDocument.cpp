@@ -392,6 +392,8 @@ QImage BVRTIFFDocument::decode(QSize size)
     if (out.isNull())
         return QImage();
     if (uint32_t(size.width()) == w && uint32_t(size.height()) == h) {
+        if (isStopRequested())
+            return QImage();
         if (!TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t *>(out.bits()), w, h))
             return QImage();
     } else {
@@ -402,6 +404,8 @@ QImage BVRTIFFDocument::decode(QSize size)
         const uint32_t bandRows = uint32_t(std::clamp<qint64>(BandBytes / (qint64(PageImageBytesPerPixel) * w), 1, h));
         std::vector<uint32_t> band(size_t(bandRows) * w);
         for (uint32_t y0 = 0; y0 < h; y0 += bandRows) {
+            if (isStopRequested())
+                return QImage();
             const uint32_t rows = std::min(bandRows, h - y0);
             img.row_offset = int(y0);
             if (!TIFFRGBAImageGet(&img, band.data(), w, rows))

@@ -19,6 +19,7 @@
 struct FakeStats
 {
     std::atomic<int> renders{ 0 };
+    std::atomic<int> stops{ 0 };
     std::atomic<int> fetches{ 0 };
     std::atomic<int> callsDuringRender{ 0 };
     std::atomic<bool> rendering{ false };
@@ -70,8 +71,20 @@ public:
         if (!opened || page < 1 || page > config.pages)
             return;
         stats->rendering = true;
-        if (stats->blockNext.exchange(false))
-            stats->gate.tryAcquire(1, 20000);
+        // Blocked as a slow page holds the library; a stop ends it as a library lets go.
+        if (stats->blockNext.exchange(false)) {
+            for (int waited = 0; waited < 20000 && !isStopRequested(); waited += 10) {
+                if (stats->gate.tryAcquire(1, 10))
+                    break;
+            }
+        }
+        if (isStopRequested()) {
+            result = QImage();
+            text.clear();
+            ++stats->stops;
+            stats->rendering = false;
+            return;
+        }
         if (fitToWidth)
             zoom = qBound(getMinZoom(), fitWidth * 100 / 600, getMaxZoom());
         QSize size = sizeAt(zoom);

@@ -14,6 +14,9 @@
 // - "browser": once the open button has brought up the file browser.
 // With BVR_PAGE_ON the reader turns one page on once its document is shown, and then
 // writes "ready" to its standard output.
+// With BVR_TURN_THEN the next page is asked for once the event loop runs, and while it
+// renders the reader is ended ("term": SIGTERM, "close": the window is closed); the
+// line "ending" on the standard output comes just before.
 
 #include "BVRStartup.h"
 #include "FakeDocument.h"
@@ -112,6 +115,34 @@ void installPageOn()
     poll->start(5);
 }
 
+void installPageTurnThenEnd()
+{
+    const QByteArray how = qgetenv("BVR_TURN_THEN");
+    if (how.isEmpty())
+        return;
+    auto *poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [poll, how] {
+        auto *window = qobject_cast<bvrMainWindow *>(mainWindow());
+        if (QThread::currentThread()->loopLevel() == 0 || !window)
+            return;
+        if (!window->isRenderInFlight()) {
+            window->findChild<QAbstractButton *>(QStringLiteral("nextButton"))->click();
+            return;
+        }
+        poll->stop();
+        // Time for the render thread to be well inside the library.
+        QTimer::singleShot(300, window, [window, how] {
+            std::fputs("ending\n", stdout);
+            std::fflush(stdout);
+            if (how == "close")
+                window->close();
+            else
+                ::kill(::getpid(), SIGTERM);
+        });
+    });
+    poll->start(5);
+}
+
 void installTestDocuments()
 {
     BVRDocumentFactory::setOverride([](BVRDocumentFactory::Kind, const QString &path,
@@ -130,6 +161,7 @@ void installTestDocuments()
 
     installTermination();
     installPageOn();
+    installPageTurnThenEnd();
     if (!qEnvironmentVariableIsSet("BVR_CLOSE_WHEN_RUNNING"))
         return;
     auto *poll = new QTimer(QCoreApplication::instance());

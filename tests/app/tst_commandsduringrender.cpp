@@ -217,7 +217,9 @@ private slots:
 
         world.stats->gate.release();
         QTRY_VERIFY(idle(w.get()));
-        QTest::qWait(50); // a further render would have started by now
+        // The commands run right after the result is shown; whatever else was posted
+        // meanwhile is handled now.
+        QCoreApplication::processEvents();
         QVERIFY(idle(w.get()));
         QCOMPARE(int(world.stats->callsDuringRender), 0);
         QCOMPARE(int(world.stats->changesDuringRender), 0);
@@ -254,6 +256,57 @@ private slots:
             QCOMPARE(child<QLabel>(w.get(), "pageLabel")->text(), QStringLiteral("1/3"));
             QCOMPARE(world.storedSession(doc).page, 2); // the old document's place, kept
         }
+    }
+
+    // A command given for the document on screen is not carried out on another one
+    // that a command given before it opened meanwhile.
+    void commandForAnotherDocumentIsDropped_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("zoom in") << "zoomIn";
+        QTest::newRow("rotate right") << "rotateRight";
+        QTest::newRow("zoom to % (prompt)") << "zoomTo";
+    }
+    void commandForAnotherDocumentIsDropped()
+    {
+        QFETCH(QString, command);
+        World world;
+        const QString doc = world.fake(QStringLiteral("heavy.pdf"));
+        const QString other = world.fake(QStringLiteral("other.pdf"), 3);
+        world.home.write({ { QStringLiteral("Global/last-open-dir"), QFileInfo(doc).absolutePath() } });
+        auto w = startWindow(doc);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(idle(w.get()));
+        world.stats->renders = 0;
+
+        world.stats->blockNext = true;
+        Watchdog watchdog(world.stats.get());
+        giveCommand(w.get(), world, QStringLiteral("open"));
+        auto *menu = w->findChild<BVRDocumentMenu *>();
+        if (command == QLatin1String("zoomIn")) {
+            child<QPushButton>(w.get(), "zoomInButton")->click();
+        } else if (command == QLatin1String("rotateRight")) {
+            emit menu->rotateRightRequested();
+        } else {
+            auto ran = whenOpen<BVRInputDialog>(w.get(), [w = w.get()](BVRInputDialog *dialog) {
+                child<QLineEdit>(dialog, "inputEdit")->setText(QStringLiteral("200"));
+                tapIn(w, dialog, "okButton");
+            });
+            emit menu->zoomToRequested();
+            QVERIFY(*ran);
+        }
+        QVERIFY(world.stats->rendering);
+
+        world.stats->gate.release();
+        QTRY_VERIFY(idle(w.get()) && w->getDocument()->getDocumentPath() == other);
+        QCoreApplication::processEvents();
+        QVERIFY(idle(w.get()));
+        // The page on its way, then the other document's first page: nothing more.
+        QCOMPARE(int(world.stats->renders), 2);
+        BVRAbstractDocument *d = w->getDocument();
+        QCOMPARE(d->getZoom(), 100);
+        QCOMPARE(d->getRotation(), 0);
+        QCOMPARE(child<QLabel>(w.get(), "pageLabel")->text(), QStringLiteral("1/3"));
     }
 
     // The spinner keeps covering the window when it turns during a render, so no

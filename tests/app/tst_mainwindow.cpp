@@ -346,7 +346,7 @@ private slots:
 
     // Every command that reaches the window while a page renders: none may touch
     // the document before the render is done, each render gives one result, the
-    // spinner goes away, and closing does not abort.
+    // spinner goes away, and closing stops the render without aborting.
     void commandsDuringRender_data()
     {
         QTest::addColumn<QString>("command");
@@ -363,7 +363,7 @@ private slots:
         QTest::newRow("page prompt") << "prompt" << 2 << 4;
         QTest::newRow("the same file again") << "openSame" << 1 << 2;
         QTest::newRow("another file") << "openOther" << 2 << 1;
-        QTest::newRow("close") << "close" << 1 << 2;
+        QTest::newRow("close") << "close" << 0 << 2;
     }
 
     void commandsDuringRender()
@@ -435,7 +435,9 @@ private slots:
         QVERIFY(settled(w.get())); // any late end-of-render notification has arrived
         QCOMPARE(int(world.stats->callsDuringRender), 0);
         QCOMPARE(int(world.stats->renders), renders);
-        QCOMPARE(int(world.stats->fetches), renders); // one result taken per render
+        QCOMPARE(int(world.stats->stops), command == QLatin1String("close") ? 1 : 0);
+        // One result taken per render, a stopped one's too (it is none).
+        QCOMPARE(int(world.stats->fetches), renders + int(world.stats->stops));
         QCOMPARE(BVROrientation::mode(w.get()), BVROrientation::Automatic);
         QCOMPARE(w->getCurrentPage(), page);
         QCOMPARE(pageLabel(w.get()), QStringLiteral("%1/5").arg(page));

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,6 +108,8 @@ private slots:
     void fullDiskKeepsTheSettings_data();
     void fullDiskKeepsTheSettings();
     void twoReadersEndedTogetherKeepBothSessions();
+    void slowPageDoesNotHoldTheEnd_data();
+    void slowPageDoesNotHoldTheEnd();
 
 private:
     // The reader's environment: its home, and the test hooks of reader_harness.
@@ -156,6 +159,7 @@ QProcessEnvironment TestProcess::environment(bool closeWhenRunning, const QByteA
     if (!term.isEmpty())
         env.insert("BVR_TERM", QString::fromLatin1(term));
     env.insert(extraEnvironment);
+    env.remove("BVR_TURN_THEN");
     return env;
 }
 
@@ -514,6 +518,79 @@ void TestProcess::twoReadersEndedTogetherKeepBothSessions()
         for (const QString &document : documents)
             QCOMPARE(stored(BVRSettings::getSessionGroup(document) + "/page").toInt(), 2);
         QCOMPARE(stored(third + "/page").toInt(), 2);
+    }
+}
+
+void TestProcess::slowPageDoesNotHoldTheEnd_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("turnThen");
+    // Whether the library looks at the stop while it draws that page: the image is
+    // drawn in one step that it does not interrupt.
+    QTest::addColumn<bool>("libraryStops");
+    // The first page at start-up is drawn before the event loop runs: only the signal
+    // reaches the process then.
+    QTest::newRow("first page, one huge image, SIGTERM") << hugeImagePdf(1, 1) << 1 << QByteArray() << false;
+    PdfPage fills;
+    fills.mediaBox = "0 0 600 800";
+    fills.drawing = manyFills(20000);
+    QTest::newRow("first page, many fills, SIGTERM") << makePdf({ fills }) << 1 << QByteArray() << true;
+    // A page turned to renders in the render thread while the window answers.
+    QTest::newRow("turned to, one huge image, SIGTERM") << hugeImagePdf(2, 2) << 2 << QByteArray("term") << false;
+    QTest::newRow("turned to, one huge image, window closed")
+        << hugeImagePdf(2, 2) << 2 << QByteArray("close") << false;
+}
+
+// A page that keeps the library busy for half a minute: SIGTERM or closing the window
+// while it renders ends the reader within a second or so, with its session stored.
+void TestProcess::slowPageDoesNotHoldTheEnd()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(int, page);
+    QFETCH(QByteArray, turnThen);
+    QFETCH(bool, libraryStops);
+    const QString path = home->filePath("slow.pdf");
+    QVERIFY(writeFile(path, pdf));
+    const QString group = BVRSettings::getSessionGroup(path);
+    {
+        QDir().mkpath(home->filePath(".bvrviewer"));
+        QSettings settings(configPath(), QSettings::IniFormat);
+        settings.setValue("Global/news-shown-version", BVRSettings::getVersion());
+    }
+
+    QProcess reader;
+    QProcessEnvironment env = environment(false, QByteArray());
+    if (!turnThen.isEmpty())
+        env.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
+    reader.setProcessEnvironment(env);
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(BVR_READER_HARNESS, { path });
+    QVERIFY(reader.waitForStarted());
+    const auto kill = qScopeGuard([&reader] {
+        reader.kill();
+        reader.waitForFinished();
+    });
+    if (turnThen.isEmpty()) {
+        // The session is stored before the first page is drawn; the signal comes
+        // while the library draws it.
+        QTRY_COMPARE_WITH_TIMEOUT(stored("Global/last-session").toString(), group, 10000);
+        QTest::qWait(200); // for the library to be well inside the page
+        reader.terminate();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine() || reader.waitForReadyRead(100), 10000);
+        QCOMPARE(reader.readLine(), QByteArray("ending\n"));
+    }
+    // Half a minute for the page; a second or so to end without it.
+    QVERIFY2(reader.waitForFinished(5000), "the reader waits for the page");
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(stored("Global/last-session").toString(), group);
+    QCOMPARE(stored(group + "/page").toInt(), page);
+    if (turnThen.isEmpty() && libraryStops) {
+        // A page the library stops drawing ends the reader in order: the opening at
+        // start is over, and the next start reopens the document by itself.
+        QVERIFY(!QFile::exists(home->filePath(".bvrviewer/opening")));
     }
 }
 

@@ -136,6 +136,46 @@ inline QByteArray brokenPdf()
     return whole.left(whole.size() / 2);
 }
 
+// Content that fills a triangle over most of a 600 x 800 page again and again, in
+// turns black and white: the library draws one fill at a time, each costing the
+// page's area.
+inline QByteArray manyFills(int count)
+{
+    QByteArray drawing;
+    for (int i = 0; i < count; ++i)
+        drawing += QByteArray::number(i % 2) + " g 10 10 m 590 10 l 300 790 l h f\n";
+    return drawing;
+}
+
+// A document whose page hugePage (1-based) is one grey image that claims 65535 x
+// 65535 pixels from a few compressed bytes: the library spends half a minute in that
+// one drawing step. The other pages are plain.
+inline QByteArray hugeImagePdf(int pages, int hugePage)
+{
+    // A few rows' worth of grey, deflated (qCompress puts the size in front of a zlib
+    // stream); the rest of the image is missing, which the library takes in its stride.
+    const QByteArray image = qCompress(QByteArray(65535 * 4, '\x80'), 9).mid(4);
+    PdfWriter w;
+    const int catalog = w.reserve();
+    const int tree = w.reserve();
+    const int xobject = w.add("<< /Type /XObject /Subtype /Image /Width 65535 /Height 65535 /ColorSpace "
+                              "/DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length "
+                              + QByteArray::number(image.size()) + " >>\nstream\n" + image + "\nendstream");
+    QByteArray kids;
+    for (int page = 1; page <= pages; ++page) {
+        const bool huge = page == hugePage;
+        const int content = w.addStream(huge ? "q 600 0 0 800 0 0 cm /Im Do Q" : "0.5 g 100 100 400 600 re f");
+        QByteArray dict = "<< /Type /Page /Parent " + QByteArray::number(tree) + " 0 R /MediaBox [0 0 600 800]";
+        if (huge)
+            dict += " /Resources << /XObject << /Im " + QByteArray::number(xobject) + " 0 R >> >>";
+        dict += " /Contents " + QByteArray::number(content) + " 0 R >>";
+        kids += QByteArray::number(w.add(dict)) + " 0 R ";
+    }
+    w.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(tree) + " 0 R >>");
+    w.set(tree, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+    return w.finish(catalog);
+}
+
 inline bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);

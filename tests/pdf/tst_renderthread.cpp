@@ -21,7 +21,13 @@ public:
     {
         if (blocking) {
             entered.release();
-            proceed.acquire();
+            // Held until released, or until a stop, as a library that looks at it lets go.
+            while (!proceed.tryAcquire(1, 5)) {
+                if (isStopRequested()) {
+                    stops.ref();
+                    return;
+                }
+            }
         }
         lastPage = page;
         renders.ref();
@@ -36,6 +42,7 @@ public:
     QSemaphore proceed;
     int lastPage = 0;
     QAtomicInt renders;
+    QAtomicInt stops;
 };
 
 // Counts renderDone in the thread that made it (the test's), so that counting and
@@ -62,7 +69,8 @@ class TestRenderThread : public QObject
 
 private slots:
     void doneWithoutDocumentOrPage();
-    void startWhileRunningIsDropped();
+    void startWhileRenderingIsRefused();
+    void stopEndsOnlyTheRenderInProgress();
     void chainedRendersNeverDropAStart();
     void deletedRightAfterDone();
     void rendersPdfPage();
@@ -72,41 +80,68 @@ void TestRenderThread::doneWithoutDocumentOrPage()
 {
     BVRRenderThread thread;
     DoneCounter done(&thread);
-    thread.start();
+    QVERIFY(thread.startRender(nullptr, 1));
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
 
     CountingDocument doc;
     doc.lastPage = 7;
-    thread.setDocument(&doc);
-    thread.setPage(0);
-    thread.start();
+    QVERIFY(thread.startRender(&doc, 0));
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
-    thread.setPage(-3);
-    thread.start();
+    QVERIFY(thread.startRender(&doc, -3));
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 3, 10000);
     QCOMPARE(doc.renders.loadAcquire(), 0);
     QCOMPARE(doc.lastPage, 7);
 }
 
-void TestRenderThread::startWhileRunningIsDropped()
+// A start while a render is in progress says so and changes nothing: the render in
+// progress keeps its document and page, and no second render follows.
+void TestRenderThread::startWhileRenderingIsRefused()
+{
+    CountingDocument doc;
+    CountingDocument other;
+    doc.blocking = true;
+    BVRRenderThread thread;
+    DoneCounter done(&thread);
+    QVERIFY(thread.startRender(&doc, 1));
+    QVERIFY(doc.entered.tryAcquire(1, 5000));
+    QVERIFY(thread.isRendering());
+    QVERIFY(!thread.startRender(&other, 2));
+    doc.proceed.release();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+    thread.wait();
+    // Whatever the thread emitted has been posted by now.
+    QCoreApplication::processEvents();
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(doc.renders.loadAcquire(), 1);
+    QCOMPARE(doc.lastPage, 1);
+    QCOMPARE(other.renders.loadAcquire(), 0);
+    QVERIFY(!thread.isRendering());
+}
+
+// A stop ends the render in progress, which still reports its end; the document's
+// next render runs in full. A stop with no render in progress reaches no document.
+void TestRenderThread::stopEndsOnlyTheRenderInProgress()
 {
     CountingDocument doc;
     doc.blocking = true;
     BVRRenderThread thread;
     DoneCounter done(&thread);
-    thread.setDocument(&doc);
-    thread.setPage(1);
-    thread.start();
+    thread.stopRender();
+    QVERIFY(!doc.isStopRequested());
+
+    QVERIFY(thread.startRender(&doc, 3));
     QVERIFY(doc.entered.tryAcquire(1, 5000));
-    QVERIFY(thread.isRunning());
-    thread.start(); // dropped: a render is in progress
-    doc.proceed.release();
+    thread.stopRender();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
-    thread.wait();
-    QTest::qWait(50);
-    QCOMPARE(done.count(), 1);
+    QCOMPARE(doc.stops.loadAcquire(), 1);
+    QCOMPARE(doc.renders.loadAcquire(), 0);
+
+    doc.blocking = false;
+    QVERIFY(thread.startRender(&doc, 3));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
     QCOMPARE(doc.renders.loadAcquire(), 1);
-    QVERIFY(!thread.isRunning());
+    QCOMPARE(doc.lastPage, 3);
+    QCOMPARE(doc.stops.loadAcquire(), 1);
 }
 
 void TestRenderThread::chainedRendersNeverDropAStart()
@@ -118,9 +153,9 @@ void TestRenderThread::chainedRendersNeverDropAStart()
     constexpr int Renders = 2000;
     CountingDocument doc;
     BVRRenderThread thread;
-    thread.setDocument(&doc);
     int handled = 0;
     bool inOrder = true;
+    bool started = true;
     QEventLoop loop;
     QTimer stall;
     stall.setSingleShot(true);
@@ -130,18 +165,17 @@ void TestRenderThread::chainedRendersNeverDropAStart()
         stall.start();
         ++handled;
         inOrder = inOrder && doc.lastPage == handled;
-        QVERIFY(!thread.isRunning());
+        QVERIFY(!thread.isRendering());
         if (handled == Renders) {
             loop.quit();
             return;
         }
-        thread.setPage(handled + 1);
-        thread.start();
+        started = started && thread.startRender(&doc, handled + 1);
     });
-    thread.setPage(1);
-    thread.start();
+    QVERIFY(thread.startRender(&doc, 1));
     stall.start();
     loop.exec();
+    QVERIFY(started);
     QCOMPARE(handled, Renders);
     QCOMPARE(doc.renders.loadAcquire(), Renders);
     QVERIFY(inOrder);
@@ -153,14 +187,12 @@ void TestRenderThread::deletedRightAfterDone()
     CountingDocument doc;
     for (int i = 0; i < 300; ++i) {
         auto *thread = new BVRRenderThread;
-        thread->setDocument(&doc);
-        thread->setPage(1);
         QEventLoop loop;
         connect(thread, &BVRRenderThread::renderDone, &loop, [&] {
             delete thread;
             loop.quit();
         });
-        thread->start();
+        QVERIFY(thread->startRender(&doc, 1));
         loop.exec();
     }
     QCOMPARE(doc.renders.loadAcquire(), 300);
@@ -180,15 +212,12 @@ void TestRenderThread::rendersPdfPage()
     QVERIFY(doc.isValid());
     BVRRenderThread thread;
     DoneCounter done(&thread);
-    thread.setDocument(&doc);
-    thread.setPage(1);
-    thread.start();
+    QVERIFY(thread.startRender(&doc, 1));
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
     QCOMPARE(doc.getCurrentPage().size(), QSize(300, 400));
 
     doc.setTextOnly(true);
-    thread.setPage(2);
-    thread.start();
+    QVERIFY(thread.startRender(&doc, 2));
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
     QVERIFY(doc.getText().contains(QLatin1String("rendered in the background")));
 }
