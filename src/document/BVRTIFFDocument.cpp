@@ -342,7 +342,7 @@ QImage BVRTIFFDocument::drawPage(int page, int zoom)
         cachedPage = QImage();
         cachedPageNumber = 0;
         const QImage image = decode(size);
-        if (image.isNull())
+        if (image.isNull() && !isStopRequested())
             qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path << "cannot be decoded";
         return opaqueAsRgb32(image.transformed(turn, Qt::FastTransformation));
     }
@@ -352,7 +352,9 @@ QImage BVRTIFFDocument::drawPage(int page, int zoom)
         cachedPageNumber = 0;
         const QImage decoded = decode(QSize(int(w), int(h)));
         if (decoded.isNull()) {
-            qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path << "cannot be decoded";
+            // A render given up is no fault of the page.
+            if (!isStopRequested())
+                qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path << "cannot be decoded";
             return QImage();
         }
         if (double(decoded.sizeInBytes()) > Budget / (2 + s * s))

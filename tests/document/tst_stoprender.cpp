@@ -1,6 +1,7 @@
 #include "BVRDjVuDocument.h"
 #include "BVRPopplerDocument.h"
 #include "BVRTIFFDocument.h"
+#include "CapturedWarnings.h"
 #include "DjVuFixtures.h"
 #include "PdfFixture.h"
 
@@ -124,7 +125,12 @@ void stopAndRenderAgain(const QString &path, StopAt at, int zoom, const QSize &s
     QCOMPARE(doc.getZoom(), zoom);
 
     doc.stopping = true;
-    doc.renderPage(1);
+    {
+        // A render given up is no fault of the page: nothing is logged.
+        const CapturedWarnings warnings("bvr.document");
+        doc.renderPage(1);
+        QVERIFY2(warnings.messages.isEmpty(), qPrintable(warnings.messages.join(u'\n')));
+    }
     const qint64 stopped = doc.stepMs;
     QVERIFY(stopped >= 0);
     QVERIFY(doc.isStopRequested());
