@@ -239,6 +239,10 @@ private:
     // for is still the open one.
     int documentOpening = 0;
     static constexpr int AnyDocument = -1;
+    bool isForOpenDocument(int forDocument) const
+    {
+        return forDocument == AnyDocument || forDocument == documentOpening;
+    }
     struct DeferredCommand
     {
         int forDocument;

@@ -76,7 +76,7 @@ void bvrMainWindow::updatePageAfterRender()
 
 bool bvrMainWindow::deferWhileRendering(std::function<void()> command, int forDocument)
 {
-    if (forDocument != AnyDocument && forDocument != documentOpening)
+    if (!isForOpenDocument(forDocument))
         return true;
     if (!renderInFlight)
         return false;
@@ -95,7 +95,7 @@ void bvrMainWindow::runDeferredCommands()
     // that opens a document leaves those given for the old one behind.
     while (!renderInFlight && !deferredCommands.isEmpty()) {
         const DeferredCommand command = deferredCommands.takeFirst();
-        if (command.forDocument == AnyDocument || command.forDocument == documentOpening)
+        if (isForOpenDocument(command.forDocument))
             command.run();
     }
     runningDeferredCommands = false;

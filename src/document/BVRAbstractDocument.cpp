@@ -118,6 +118,7 @@ void BVRAbstractDocument::renderPage(int page)
 void BVRAbstractDocument::renderImage(int page)
 {
     double fitWidthAt100 = 0;
+    unroundedFit = 0;
     if (!loadPage(page, &fitWidthAt100))
         return;
     if (fitToWidth && fitWidthAt100 > 0) {
@@ -127,6 +128,7 @@ void BVRAbstractDocument::renderImage(int page)
         const double fitted = fitWidth / fitWidthAt100 * 100;
         const int max = getMaxZoom();
         zoom = fitted < max ? std::max(1, int(fitted)) : max;
+        unroundedFit = fitted < max && fitted >= 1 ? fitted : 0;
     } else {
         zoom = clampedZoom(zoom);
     }

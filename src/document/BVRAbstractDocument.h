@@ -107,6 +107,10 @@ protected:
     // it cannot. The zoom is already held to the limits; a fit, the whole percent
     // below it, only to the maximum.
     virtual QImage drawPage(int page, int zoom);
+    // The zoom drawPage's whole percent stands for: the fit's own, unrounded, when a
+    // fit made it, so that a backend able to draw between whole percents can fill the
+    // width exactly.
+    double unroundedZoom(int zoom) const { return unroundedFit > 0 ? unroundedFit : zoom; }
     // The page's text, before reflow, for a text-only render. A format without
     // text returns false, and its page image is rendered instead.
     virtual bool readText(int page, QString *text);
@@ -127,6 +131,9 @@ private:
     // The zoom held to the current limits, the maximum tested first.
     int clampedZoom(int requested);
     void renderImage(int page);
+    // The percent a fit asked for in the render under way, when its whole percent is
+    // the zoom drawn; 0 otherwise.
+    double unroundedFit = 0;
 
     // Lock-free, as a signal handler may only touch such an atomic.
     static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "a stop must be safe to request in a signal handler");

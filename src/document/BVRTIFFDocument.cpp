@@ -278,8 +278,7 @@ bool BVRTIFFDocument::loadPage(int page, double *fitWidthAt100)
                           ? orientation : ORIENTATION_TOPLEFT;
     // Orientations 5 to 8 store the page's columns as rows.
     const bool transposed = pageOrientation >= ORIENTATION_LEFTTOP;
-    pageFitWidth = transposed != isQuarterTurn(getRotation()) ? h : w;
-    *fitWidthAt100 = pageFitWidth;
+    *fitWidthAt100 = transposed != isQuarterTurn(getRotation()) ? h : w;
     return true;
 }
 
@@ -307,24 +306,13 @@ QTransform BVRTIFFDocument::orientationTransform() const
     }
 }
 
-double BVRTIFFDocument::drawScale(int zoom)
-{
-    // A whole percent of a large scan is many pixels: a fit draws the page exactly as
-    // wide as asked, at the fit's own zoom (the whole percent below it) or, where the
-    // maximum held it, at the maximum.
-    if (fitToWidth && pageFitWidth > 0) {
-        const double fitted = fitWidth / pageFitWidth * 100;
-        if (fitted < getMaxZoom() && int(fitted) == zoom)
-            return fitted / 100;
-    }
-    return zoom / 100.0;
-}
-
 QImage BVRTIFFDocument::drawPage(int page, int zoom)
 {
     const uint32_t w = pageWidth;
     const uint32_t h = pageHeight;
-    const double s = drawScale(zoom);
+    // A whole percent of a large scan is many pixels: a fit draws the page exactly as
+    // wide as asked.
+    const double s = unroundedZoom(zoom) / 100;
     // Upright first, then the user's turn; positive angles turn the page
     // counter-clockwise.
     QTransform turn = orientationTransform();

@@ -45,19 +45,16 @@ private:
     // The turn and mirror that show the stored rows upright, by the page's
     // orientation tag.
     QTransform orientationTransform() const;
-    // Pixels of the page image per stored pixel at this zoom.
-    double drawScale(int zoom);
     // The largest zoom at which a page of this stored size draws.
     static int maxZoomFor(uint32_t width, uint32_t height);
 
     TIFF *tiff = nullptr;
     int pageCount = 0;
     // The stored size and orientation of the page loadPage readied (the first page
-    // until then), and its width as fit-to-width measures it.
+    // until then).
     uint32_t pageWidth = 0;
     uint32_t pageHeight = 0;
     uint16_t pageOrientation = 1;
-    double pageFitWidth = 0;
     int cachedPageNumber = 0;
     QImage cachedPage;
 };

@@ -27,6 +27,9 @@ namespace {
 // sessions takes well under a second.
 const int kLockWaitMs = 5000;
 
+// What the start-up copy is checked against; the copy records its digest in hex.
+constexpr QCryptographicHash::Algorithm DigestAlgorithm = QCryptographicHash::Sha1;
+
 // A file of ours: removed when this goes out of scope, unless it was renamed away.
 struct OwnFile
 {
@@ -293,7 +296,13 @@ QString BVRSettingsFile::targetOf(const QString &path)
 
 QByteArray BVRSettingsFile::digest(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+    return QCryptographicHash::hash(bytes, DigestAlgorithm).toHex();
+}
+
+QByteArray BVRSettingsFile::digest(QIODevice *device)
+{
+    QCryptographicHash hash(DigestAlgorithm);
+    return hash.addData(device) ? hash.result().toHex() : QByteArray();
 }
 
 bool BVRSettingsFile::update(const QString &path, const std::function<bool(QSettings &)> &edit)
@@ -374,6 +383,11 @@ bool BVRSettingsFile::writeWhole(const QString &path, const std::function<void(Q
 
 void BVRSettingsFile::removeLeftovers(const QString &path)
 {
+    // Every settings object asks; once a run is enough.
+    static QSet<QString> asked;
+    if (asked.contains(path))
+        return;
+    asked.insert(path);
     static QSet<QString> swept;
     const QString target = targetOf(path);
     const QDateTime minuteAgo = QDateTime::currentDateTime().addSecs(-60);

@@ -2,6 +2,7 @@
 #define BVRSETTINGSFILE_H
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QSettings>
 #include <QString>
 
@@ -41,8 +42,10 @@ public:
     static bool stampOf(const QString &path, Stamp *stamp);
     // Where a settings file's bytes are: path, or the file its links lead to.
     static QString targetOf(const QString &path);
-    // The digest a start-up copy keeps of the settings file's bytes.
+    // The digest a start-up copy keeps of the settings file's bytes, or of all that the
+    // device gives (empty when it cannot be read).
     static QByteArray digest(const QByteArray &bytes);
+    static QByteArray digest(QIODevice *device);
 
     // Changes the file at path: edit gets its contents as they are now, under the lock,
     // and returns whether it changed anything; only then is the file written, and the

@@ -3,7 +3,6 @@
 #include "BVRSettingsFile.h"
 #include "BVRSettingsLog.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -33,13 +32,13 @@ QByteArray digestOf(const QString &path)
         return lastDigest;
 
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    const QByteArray digest = file.open(QIODevice::ReadOnly) ? BVRSettingsFile::digest(&file) : QByteArray();
+    if (digest.isEmpty())
         return QByteArray();
     lastPath = path;
     lastStamp = stamp;
     lastTakenAt = now;
-    lastDigest = hash.result().toHex();
+    lastDigest = digest;
     return lastDigest;
 }
 
