@@ -11,6 +11,7 @@
 #include "BVRLanguage.h"
 #include "BVROrientation.h"
 #include "BVRPanels.h"
+#include "BVRRenderCycle.h"
 #include "BVRRenderThread.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
@@ -59,10 +60,8 @@ bvrMainWindow::bvrMainWindow(QWidget *parent)
 
     renderThread = new BVRRenderThread(this);
     renderThread->setObjectName(QStringLiteral("renderThread"));
-    // Counted in the render thread before the queued notification is posted, so
-    // the slot can tell the end of the running render from a stray signal.
-    connect(renderThread, &BVRRenderThread::renderDone, this,
-            [this]() { rendersDone.fetchAndAddOrdered(1); }, Qt::DirectConnection);
+    // The cycle counts each end as it goes out, before this queued notification.
+    renderCycle = new BVRRenderCycle(renderThread, this);
     connect(renderThread, &BVRRenderThread::renderDone, this, &bvrMainWindow::updatePageAfterRender);
 
     // Created in stacking order: each child lies above those created before it,

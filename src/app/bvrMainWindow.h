@@ -3,12 +3,9 @@
 
 #include "BVRSession.h"
 
-#include <QAtomicInt>
-#include <QList>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
-#include <functional>
 
 class BVRAboutDialog;
 class BVRAbstractDocument;
@@ -19,6 +16,7 @@ struct BVRLanguageData;
 class BVRNewsDialog;
 class BVRPanels;
 class BVRPreferences;
+class BVRRenderCycle;
 class BVRRenderThread;
 class BVRSettings;
 class BVRStartupOpening;
@@ -51,12 +49,14 @@ class BVRMainWindow;
 //
 // The implementation is split by concern:
 //   bvrMainWindow.cpp            construction, layout, orientation
-//   bvrMainWindow_render.cpp     the render cycle and page navigation
+//   bvrMainWindow_render.cpp     starting a render, showing its result, page navigation
 //   bvrMainWindow_documents.cpp  opening documents, sessions, closing
 //   bvrMainWindow_zoom.cpp       zoom, rotation and fit-to-width
 //   bvrMainWindow_modes.cpp      view modes, colours, full screen, the event filter
 //   bvrMainWindow_panels.cpp     the panel commands (BVRPanels slides them) and presses
 //   bvrMainWindow_dialogs.cpp    preferences, about and what's new
+// The render protocol itself (what is in flight, the kept commands, the view of the
+// last render) is BVRRenderCycle's, in BVRRenderCycle.cpp.
 class bvrMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -80,7 +80,7 @@ public:
     int getCurrentPage() const { return currentPage; }
     int getPageCount() const { return pageCount; }
     BVRAbstractDocument *getDocument() const { return document; }
-    bool isRenderInFlight() const { return renderInFlight; }
+    bool isRenderInFlight() const;
     // Asks a render in flight to stop and gives the render thread up to waitMs to let
     // go of the document; false when it is still inside the library then. Once the
     // window has closed, its session is stored and nothing more needs the render.
@@ -148,15 +148,6 @@ private:
     // bvrMainWindow_render.cpp
     void gotoPage(int page, const QPoint &scrollPoint);
     void updatePageSync();
-    // A command that changes the document is kept while a render is in flight and
-    // carried out once that render's result has been shown (true). One meant for the
-    // document of an opening (forDocument: its documentOpening, or AnyDocument) is
-    // dropped (true), then or when its turn comes, once another has been opened.
-    // False: carry it out now.
-    bool deferWhileRendering(std::function<void()> command, int forDocument);
-    void runDeferredCommands();
-    // Notes the document's zoom, fit-to-width and rotation while it may be asked.
-    void keepDocumentView();
     void showRenderResult();
     void freezeIntoPreview(QWidget *view);
     void updateNavigationButtons();
@@ -213,12 +204,6 @@ private:
     int currentPage = 0;
     int pageCount = 0;
     int savedZoom = 100;
-    // The open document's zoom, fit-to-width and rotation as of its last render or
-    // opening: the session and the zoom prompt take them from here, since a render
-    // in flight may change the zoom (fit-to-width) and the document is not asked then.
-    int keptZoom = 100;
-    bool keptFitToWidth = false;
-    int keptRotation = 0;
     bool fullscreenMode = false;
     bool invertedColors = false;
     bool textDocument = false;
@@ -228,28 +213,10 @@ private:
     // The opening at start-up until its first page shows: crash guard and password.
     BVRStartupOpening *startupOpening = nullptr;
 
-    // The render bookkeeping: renders started by the GUI thread and renderDone
-    // signals emitted by the render thread, so that a late or stray signal is
-    // never taken for the end of a render still running.
-    bool renderInFlight = false;
-    int rendersStarted = 0;
-    QAtomicInt rendersDone;
-
-    // Counts the openings: a command tells by it whether the document it was given
-    // for is still the open one.
-    int documentOpening = 0;
-    static constexpr int AnyDocument = -1;
-    bool isForOpenDocument(int forDocument) const
-    {
-        return forDocument == AnyDocument || forDocument == documentOpening;
-    }
-    struct DeferredCommand
-    {
-        int forDocument;
-        std::function<void()> run;
-    };
-    QList<DeferredCommand> deferredCommands;
-    bool runningDeferredCommands = false;
+    // The render in flight, the commands kept meanwhile and the view of the last
+    // render or opening: the session and the prompts read the view from here, since
+    // the document is not asked during a render.
+    BVRRenderCycle *renderCycle = nullptr;
 };
 
 #endif // BVRMAINWINDOW_H

@@ -9,6 +9,7 @@
 #include "BVRLanguage.h"
 #include "BVRNewsDialog.h"
 #include "BVRPreferences.h"
+#include "BVRRenderCycle.h"
 #include "BVRSettings.h"
 #include "BVRTextEdit.h"
 
@@ -75,7 +76,7 @@ void bvrMainWindow::updatePreferences()
     // The document changes wait for a render in flight (a page turn from behind the
     // dialog or the note) and all go into one render, for whichever document is open
     // then: they are the window's preferences.
-    if (!deferWhileRendering([this]() { applyDocumentPreferences(); }, AnyDocument))
+    if (!renderCycle->defer([this]() { applyDocumentPreferences(); }, BVRRenderCycle::AnyDocument))
         applyDocumentPreferences();
 }
 

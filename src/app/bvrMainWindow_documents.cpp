@@ -11,7 +11,7 @@
 #include "BVRLanguage.h"
 #include "BVROpenFileDialog.h"
 #include "BVRPrompt.h"
-#include "BVRRenderThread.h"
+#include "BVRRenderCycle.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
 #include "BVRStartupGuard.h"
@@ -97,7 +97,7 @@ void bvrMainWindow::openDocument(const QString &chosenPath)
         return;
     // The old document stays untouched until its render has been shown; the file is
     // opened whichever document that leaves open.
-    if (deferWhileRendering([this, chosenPath]() { openDocument(chosenPath); }, AnyDocument))
+    if (renderCycle->defer([this, chosenPath]() { openDocument(chosenPath); }, BVRRenderCycle::AnyDocument))
         return;
     const QString path = QFileInfo(chosenPath).absoluteFilePath();
     if (document && document->getDocumentPath() == path) {
@@ -117,13 +117,13 @@ void bvrMainWindow::openDocument(const QString &chosenPath)
 void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session, bool atStartup)
 {
     // Every caller comes here with no render in flight: the old document goes now.
-    Q_ASSERT(!renderInFlight);
+    Q_ASSERT(!renderCycle->isInFlight());
     BVRSettings settings;
     saveSession();
 
     delete document;
     document = nullptr;
-    ++documentOpening;
+    renderCycle->newOpening();
     // Nothing of the old document may steer commands that arrive while the new
     // one asks for its password or reports its failure.
     currentPage = 0;
@@ -192,7 +192,7 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
             currentPage = 1;
             scrollPoint = QPoint(0, 0);
         }
-        keepDocumentView();
+        renderCycle->keepView(document, currentPage);
         return;
     }
     // A document without pages has nothing to show: it fails like a broken file.
@@ -250,7 +250,7 @@ void bvrMainWindow::showInfoMessage(const QString &text)
 void bvrMainWindow::askStartupPassword()
 {
     // Not while a page renders: the opening deletes the document.
-    if (renderInFlight) {
+    if (renderCycle->isInFlight()) {
         startupOpening->deferPassword();
         return;
     }
@@ -274,7 +274,7 @@ void bvrMainWindow::askStartupPassword()
     }
     gotoPage(currentPage, scrollPoint);
     // Without a render to wait for, the opening has ended here.
-    if (!renderInFlight)
+    if (!renderCycle->isInFlight())
         startupOpening->finish();
 }
 
@@ -286,21 +286,23 @@ void bvrMainWindow::saveSession()
     // A document still waiting for its password (or otherwise not open) has no
     // place worth keeping; saving it would overwrite the stored one. A document
     // being rendered is not asked: it opened, or it would have no pages.
-    if (pageCount < 1 || currentPage < 1 || (!renderInFlight && !document->isValid()))
+    const bool rendering = renderCycle->isInFlight();
+    if (pageCount < 1 || currentPage < 1 || (!rendering && !document->isValid()))
         return;
-    if (!renderInFlight)
-        keepDocumentView();
+    if (!rendering)
+        renderCycle->keepView(document, currentPage);
 
     // A page on its way, or one whose render was stopped, is stored where it was to
     // be shown.
     QPoint position;
     if (viewMode == ViewModeImage)
-        position = renderInFlight || !imageContainer->hasImage() ? scrollPoint : imageContainer->getScrollPoint();
+        position = rendering || !imageContainer->hasImage() ? scrollPoint : imageContainer->getScrollPoint();
     else if (viewMode == ViewModeText)
-        position = renderInFlight ? scrollPoint : textEdit->getScrollPosition();
+        position = rendering ? scrollPoint : textEdit->getScrollPosition();
 
-    const BVRSession session(document->getDocumentPath(), currentPage, textEdit->getZoom(), keptZoom,
-                             keptFitToWidth, position, size(), keptRotation);
+    const BVRRenderCycle::View &view = renderCycle->view();
+    const BVRSession session(document->getDocumentPath(), view.page, textEdit->getZoom(), view.zoom,
+                             view.fitToWidth, position, size(), view.rotation);
     settings.saveSession(&session);
 }
 
@@ -309,9 +311,9 @@ void bvrMainWindow::closeEvent(QCloseEvent *event)
     // Commands given meanwhile are not carried out any more. The session is stored
     // first, from what the window knows, and a render in flight is stopped rather
     // than waited for: the document and the thread stay until it has ended.
-    deferredCommands.clear();
+    renderCycle->dropKeptCommands();
     saveSession();
-    renderThread->stopRender();
+    renderCycle->stop();
     event->accept();
 }
 

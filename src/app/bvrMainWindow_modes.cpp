@@ -9,6 +9,7 @@
 #include "BVRImageContainer.h"
 #include "BVRKineticScroller.h"
 #include "BVRModalLoop.h"
+#include "BVRRenderCycle.h"
 #include "BVRSettings.h"
 #include "BVRStyleSheet.h"
 #include "BVRTextEdit.h"
@@ -78,7 +79,8 @@ void bvrMainWindow::setInvertedColors(bool inverted, bool rerender)
     }
     if (!document || !document->isValid())
         return;
-    if (rerender && deferWhileRendering([this, inverted]() { setInvertedColors(inverted, true); }, documentOpening))
+    if (rerender
+        && renderCycle->defer([this, inverted]() { setInvertedColors(inverted, true); }, renderCycle->opening()))
         return;
     document->setInvertedColors(inverted);
     if (rerender)

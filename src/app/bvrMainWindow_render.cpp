@@ -1,5 +1,6 @@
-// The main window: the one asynchronous render cycle through which every change
-// of the shown page goes, and page navigation (buttons, double taps, the prompt).
+// The main window: its side of the one asynchronous render cycle through which
+// every change of the shown page goes (BVRRenderCycle keeps the protocol), and page
+// navigation (buttons, double taps, the prompt).
 
 #include "bvrMainWindow.h"
 
@@ -11,7 +12,7 @@
 #include "BVRLanguage.h"
 #include "BVRPrompt.h"
 #include "BVRQuitSignals.h"
-#include "BVRRenderThread.h"
+#include "BVRRenderCycle.h"
 #include "BVRStartup.h"
 #include "BVRStartupOpening.h"
 #include "BVRTextEdit.h"
@@ -23,7 +24,7 @@ void bvrMainWindow::gotoPage(int page, const QPoint &point)
 {
     if (!document || page < 1 || page > pageCount)
         return;
-    if (renderInFlight)
+    if (renderCycle->isInFlight())
         return;
     currentPage = page;
     scrollPoint = point;
@@ -32,18 +33,15 @@ void bvrMainWindow::gotoPage(int page, const QPoint &point)
 
 void bvrMainWindow::updatePage()
 {
-    if (currentPage < 1 || !document || renderInFlight)
+    if (currentPage < 1 || !document || renderCycle->isInFlight())
         return;
 
-    keepDocumentView();
     // No render is in flight, so the thread is free; were it not, the window would
     // wait for an end that never comes: the page stays as it is instead.
-    if (!renderThread->startRender(document, currentPage)) {
+    if (!renderCycle->start(document, currentPage)) {
         qCWarning(bvrAppLog) << "page" << currentPage << "not rendered: an earlier render has not ended";
         return;
     }
-    renderInFlight = true;
-    ++rendersStarted;
 
     animationLabel->setFixedSize(size());
     animationLabel->show();
@@ -66,53 +64,29 @@ void bvrMainWindow::freezeIntoPreview(QWidget *view)
 
 void bvrMainWindow::updatePageAfterRender()
 {
-    // Only the end of the render that is in flight counts: a notification left
-    // over from a render that was already finished by hand is dropped.
-    if (!renderInFlight || rendersDone.loadAcquire() < rendersStarted)
+    // Only the end of the render that is in flight counts, never a stray notification.
+    if (!renderCycle->isRenderOver())
         return;
     showRenderResult();
-    runDeferredCommands();
+    renderCycle->runKeptCommands();
 }
 
-bool bvrMainWindow::deferWhileRendering(std::function<void()> command, int forDocument)
+bool bvrMainWindow::isRenderInFlight() const
 {
-    if (!isForOpenDocument(forDocument))
-        return true;
-    if (!renderInFlight)
-        return false;
-    deferredCommands.append(DeferredCommand{ forDocument, std::move(command) });
-    return true;
-}
-
-void bvrMainWindow::runDeferredCommands()
-{
-    // A command may wait in a nested loop (a message box) while another render
-    // ends: the outer call goes on with the rest, in order.
-    if (runningDeferredCommands)
-        return;
-    runningDeferredCommands = true;
-    // Each command that starts a render keeps the rest waiting for its result; one
-    // that opens a document leaves those given for the old one behind.
-    while (!renderInFlight && !deferredCommands.isEmpty()) {
-        const DeferredCommand command = deferredCommands.takeFirst();
-        if (isForOpenDocument(command.forDocument))
-            command.run();
-    }
-    runningDeferredCommands = false;
+    return renderCycle->isInFlight();
 }
 
 bool bvrMainWindow::stopRendering(int waitMs)
 {
-    renderThread->stopRender();
-    return renderThread->wait(static_cast<unsigned long>(waitMs));
+    renderCycle->stop();
+    return renderCycle->waitForThread(waitMs);
 }
 
 void bvrMainWindow::updatePageSync()
 {
-    if (currentPage < 1 || !document || renderInFlight)
+    if (currentPage < 1 || !document || renderCycle->isInFlight())
         return;
-    keepDocumentView();
-    renderInFlight = true;
+    renderCycle->startInGuiThread(document, currentPage);
     // Stored before the library may hold the GUI thread for long: only a quit
     // signal reaches the process then, and it cannot store anything. The last
     // session's document reopens where it is stored, so only a document named at
@@ -120,16 +94,9 @@ void bvrMainWindow::updatePageSync()
     if (!g_startupFile.isEmpty())
         saveSession();
     BVRQuitSignals::setGuiThreadRendering(true);
-    document->renderPage(currentPage);
+    renderCycle->renderInGuiThread();
     BVRQuitSignals::setGuiThreadRendering(false);
     showRenderResult();
-}
-
-void bvrMainWindow::keepDocumentView()
-{
-    keptZoom = document->getZoom();
-    keptFitToWidth = document->isZoomToWidth();
-    keptRotation = document->getRotation();
 }
 
 void bvrMainWindow::showRenderResult()
@@ -160,13 +127,12 @@ void bvrMainWindow::showRenderResult()
         setViewMode(pendingViewMode);
         pendingModeSwitch = false;
     }
-    keepDocumentView();
     updateZoomButtons();
     updateNavigationButtons();
     const int zoom = document->getZoom();
     if (zoom > 0)
         imageContainer->setMaxZoomFactor(static_cast<double>(document->getMaxZoom()) / zoom);
-    renderInFlight = false;
+    renderCycle->shown(document);
     startupOpening->finish();
 }
 
@@ -198,7 +164,7 @@ QPoint bvrMainWindow::getPageChangeScrollPoint() const
 void bvrMainWindow::onPrevButtonClicked()
 {
     stopKineticScrolling();
-    if (renderInFlight || currentPage == 1)
+    if (renderCycle->isInFlight() || currentPage == 1)
         return;
     gotoPage(currentPage - 1, getPageChangeScrollPoint());
 }
@@ -206,14 +172,14 @@ void bvrMainWindow::onPrevButtonClicked()
 void bvrMainWindow::onNextButtonClicked()
 {
     stopKineticScrolling();
-    if (renderInFlight || currentPage >= pageCount)
+    if (renderCycle->isInFlight() || currentPage >= pageCount)
         return;
     gotoPage(currentPage + 1, getPageChangeScrollPoint());
 }
 
 void bvrMainWindow::handleDoubleClick(QPoint pos)
 {
-    if (!document || renderInFlight)
+    if (!document || renderCycle->isInFlight())
         return;
     const int w = width();
     if (pos.x() > 2 * w / 3) {
@@ -240,14 +206,15 @@ void bvrMainWindow::showPageSelectDialog()
     // render runs, and the document is not to be asked then.
     const QString prompt = languageData->text(BVRTextId::PageNumberLabel)
                                .arg(QStringLiteral("1-") + QString::number(pageCount));
-    const int asked = documentOpening;
-    const int n = BVRPrompt::number(this, prompt, currentPage < 1 ? 1 : currentPage);
+    const int asked = renderCycle->opening();
+    const int shownPage = renderCycle->view().page;
+    const int n = BVRPrompt::number(this, prompt, shownPage < 1 ? 1 : shownPage);
     if (n <= 0)
         return;
     // The prompt ran an event loop, and a render that was running when it opened may
     // still run: the page is one of the document it was asked for, if that is still
     // open, and counts once that render is shown.
     const auto go = [this, n]() { gotoPage(qMax(1, qMin(n, pageCount)), getPageChangeScrollPoint()); };
-    if (!deferWhileRendering(go, asked))
+    if (!renderCycle->defer(go, asked))
         go();
 }

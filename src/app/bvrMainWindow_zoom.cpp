@@ -9,6 +9,7 @@
 #include "BVRImageContainer.h"
 #include "BVRLanguage.h"
 #include "BVRPrompt.h"
+#include "BVRRenderCycle.h"
 #include "BVRScreen.h"
 #include "BVRTextEdit.h"
 
@@ -33,7 +34,7 @@ void bvrMainWindow::zoomByButton(bool in)
     if (!document)
         return;
     if (viewMode == ViewModeImage) {
-        if (deferWhileRendering([this, in]() { zoomByButton(in); }, documentOpening))
+        if (renderCycle->defer([this, in]() { zoomByButton(in); }, renderCycle->opening()))
             return;
         if (in)
             document->zoomIn();
@@ -55,7 +56,8 @@ void bvrMainWindow::onPinchZoomRequest(double zoomFactor, QPoint point)
     // dropped here.
     if (!document)
         return;
-    if (deferWhileRendering([this, zoomFactor, point]() { onPinchZoomRequest(zoomFactor, point); }, documentOpening))
+    if (renderCycle->defer([this, zoomFactor, point]() { onPinchZoomRequest(zoomFactor, point); },
+                           renderCycle->opening()))
         return;
     const int zoom = document->getZoom();
     const bool accepted = (zoom != document->getMaxZoom() || zoomFactor < 1.0)
@@ -77,8 +79,8 @@ void bvrMainWindow::showZoomToDialog()
         return;
     // The zoom the window knows: a render may run behind the prompt's menu, and the
     // document is not asked then.
-    const int asked = documentOpening;
-    const int n = BVRPrompt::number(this, languageData->text(BVRTextId::ZoomToLabel), keptZoom);
+    const int asked = renderCycle->opening();
+    const int n = BVRPrompt::number(this, languageData->text(BVRTextId::ZoomToLabel), renderCycle->view().zoom);
     if (n <= 0)
         return;
     // The prompt ran an event loop, and a render may still run: the zoom is for the
@@ -89,7 +91,7 @@ void bvrMainWindow::showZoomToDialog()
         document->setZoom(n);
         gotoPage(currentPage, imageContainer->getScrollPoint());
     };
-    if (!deferWhileRendering(apply, asked))
+    if (!renderCycle->defer(apply, asked))
         apply();
 }
 
@@ -107,7 +109,7 @@ void bvrMainWindow::rotatePage(bool right)
 {
     if (!document)
         return;
-    if (deferWhileRendering([this, right]() { rotatePage(right); }, documentOpening))
+    if (renderCycle->defer([this, right]() { rotatePage(right); }, renderCycle->opening()))
         return;
     // A quarter turn; the direction on screen is the document's (a TIFF page
     // turns the other way), and fit-to-width stays on.
@@ -147,7 +149,7 @@ void bvrMainWindow::pageToWidth()
 {
     if (!document)
         return;
-    if (deferWhileRendering([this]() { pageToWidth(); }, documentOpening))
+    if (renderCycle->defer([this]() { pageToWidth(); }, renderCycle->opening()))
         return;
     document->zoomToWidth(fitWidth());
     updatePage();
