@@ -17,6 +17,10 @@ bool BVRRenderCycle::start(BVRAbstractDocument *document, int page)
     if (inFlight)
         return false;
     keepView(document, page);
+    // A stop that the thread's render in progress still has to see is left to it.
+    if (thread->isRendering())
+        return false;
+    withdrawStop(document);
     if (!thread->startRender(document, page))
         return false;
     inFlight = true;
@@ -33,8 +37,17 @@ void BVRRenderCycle::startInGuiThread(BVRAbstractDocument *document, int page)
 
 void BVRRenderCycle::renderInGuiThread()
 {
+    withdrawStop(guiThreadDocument);
     guiThreadDocument->renderPage(lastView.page);
     guiThreadDocument = nullptr;
+}
+
+void BVRRenderCycle::withdrawStop(BVRAbstractDocument *document)
+{
+    // A stop asked for an earlier render, one that may have come after that render
+    // let go of the document, does not reach this one.
+    if (document)
+        document->withdrawStop();
 }
 
 bool BVRRenderCycle::isRenderOver() const

@@ -40,7 +40,8 @@ public:
 
     // Starts the render of the page in the thread, and notes the document's view.
     // False, with nothing started, while a render is in flight or the thread has not
-    // let go of the last one.
+    // let go of the last one. Every render, in either thread, begins with the
+    // document's stop withdrawn.
     bool start(BVRAbstractDocument *document, int page);
     // The same in the GUI thread, in two steps so that the client can act while the
     // render is in flight but before the library holds the thread.
@@ -82,6 +83,7 @@ public:
     void dropKeptCommands() { keptCommands.clear(); }
 
 private:
+    static void withdrawStop(BVRAbstractDocument *document);
     bool isForOpenDocument(int forDocument) const
     {
         return forDocument == AnyDocument || forDocument == openings;

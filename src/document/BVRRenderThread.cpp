@@ -24,9 +24,6 @@ bool BVRRenderThread::startRender(BVRAbstractDocument *renderedDocument, int ren
     QThread::wait();
     document = renderedDocument;
     page = renderedPage;
-    // A stop asked for an earlier render of the document does not reach this one.
-    if (document)
-        document->withdrawStop();
     done.storeRelease(0);
     QThread::start(priority);
     return true;

@@ -28,6 +28,7 @@ public:
     bool isRendering() const;
     // Asks the render in progress to end as soon as the library lets go; it leaves no
     // result, and renderDone() follows as always. Nothing when none is in progress.
+    // The request stays on the document until its owner withdraws it.
     void stopRender();
 
 signals:

@@ -188,9 +188,17 @@ private slots:
     }
 
     // A stop asked from another thread while the page is inside the document ends
-    // the render without a result; it ends as any other, and the next render draws.
+    // the render without a result; it ends as any other, and the next render draws,
+    // in either thread.
+    void stopInsideTheLibrary_data()
+    {
+        QTest::addColumn<bool>("nextInGuiThread");
+        QTest::newRow("next render in the render thread") << false;
+        QTest::newRow("next render in the GUI thread") << true;
+    }
     void stopInsideTheLibrary()
     {
+        QFETCH(bool, nextInGuiThread);
         Client c;
         startBlocked(c, 3);
         std::thread stopper([&c]() { c.cycle.stop(); });
@@ -202,7 +210,13 @@ private slots:
         // A stop with nothing in flight reaches no render.
         c.cycle.stop();
 
-        QVERIFY(c.render(4));
+        if (nextInGuiThread) {
+            c.cycle.startInGuiThread(&c.doc, 4);
+            c.cycle.renderInGuiThread();
+            c.show();
+        } else {
+            QVERIFY(c.render(4));
+        }
         QTRY_COMPARE(c.shown, (QList<int>{ 0, 4 }));
         QCOMPARE(int(c.stats->stops), 1);
         QCOMPARE(int(c.stats->renders), 1);

@@ -118,8 +118,9 @@ void TestRenderThread::startWhileRenderingIsRefused()
     QVERIFY(!thread.isRendering());
 }
 
-// A stop ends the render in progress, which still reports its end; the document's
-// next render runs in full. A stop with no render in progress reaches no document.
+// A stop ends the render in progress, which still reports its end; once the owner
+// has withdrawn it, the document's next render runs in full. A stop with no render in
+// progress reaches no document.
 void TestRenderThread::stopEndsOnlyTheRenderInProgress()
 {
     CountingDocument doc;
@@ -135,7 +136,9 @@ void TestRenderThread::stopEndsOnlyTheRenderInProgress()
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
     QCOMPARE(doc.stops.loadAcquire(), 1);
     QCOMPARE(doc.renders.loadAcquire(), 0);
+    QVERIFY(doc.isStopRequested());
 
+    doc.withdrawStop();
     doc.blocking = false;
     QVERIFY(thread.startRender(&doc, 3));
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
