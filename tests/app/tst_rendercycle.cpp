@@ -15,6 +15,8 @@ struct Client : QObject
     {
         connect(&thread, &BVRRenderThread::renderDone, this, &Client::ended);
     }
+    // A test that failed does not wait for a blocked page to give up.
+    ~Client() override { cycle.stop(); }
 
     bool render(int page) { return cycle.start(&doc, page); }
     void ended()
