@@ -23,9 +23,11 @@
 
 namespace {
 
-// How long a save waits for another process's save of the same file; a save of 20,000
-// sessions takes well under a second.
-const int kLockWaitMs = 5000;
+// How long a save waits for another process's save of the same file while that process
+// lives. A save of 20,000 sessions takes well under a second, but several seconds on a
+// loaded machine, and a reader stopped (SIGSTOP) resumes where it was: the bound is only
+// for a reader that never goes on.
+const int kLockWaitMs = 60000;
 
 // What the start-up copy is checked against; the copy records its digest in hex.
 constexpr QCryptographicHash::Algorithm DigestAlgorithm = QCryptographicHash::Sha1;
@@ -116,14 +118,20 @@ bool openFresh(const QString &target, Fresh *fresh, QString *error)
 class SaveLock
 {
 public:
-    explicit SaveLock(const QString &path) : lock(path + QStringLiteral(".lock")) {}
+    explicit SaveLock(const QString &path) : lock(path + QStringLiteral(".lock"))
+    {
+        // A lock is left over only when its holder has ended (QLockFile takes such a lock
+        // over at once); its age says nothing, as a save may take long on a loaded machine
+        // and a stopped reader goes on where it was.
+        lock.setStaleLockTime(0);
+    }
 
     bool take(QString *error)
     {
         QElapsedTimer waited;
         waited.start();
-        for (int pause = 5;; pause = qMin(pause * 2, 50)) {
-            // A lock left by a process that has ended is taken over at once.
+        bool removalTried = false;
+        for (int pause = 5;; pause = qMin(pause * 2, 100)) {
             if (lock.tryLock(0))
                 return true;
             // Where no lock can be made (a read-only folder, a full disk) no other
@@ -131,6 +139,14 @@ public:
             if (lock.error() != QLockFile::LockFailedError)
                 return true;
             if (waited.elapsed() >= kLockWaitMs) {
+                // A lock whose holder cannot be looked for (on another machine, or a lock
+                // file cut short) goes now, unless a process still holds it: Qt removes
+                // only a lock file that no process has locked.
+                if (!removalTried) {
+                    removalTried = true;
+                    if (lock.removeStaleLockFile())
+                        continue;
+                }
                 qint64 pid = 0;
                 QString host, application;
                 lock.getLockInfo(&pid, &host, &application);

@@ -18,6 +18,7 @@
 //   and time after reading. One parse serves every reader while the file is unchanged.
 // - A change is read-modify-write under a lock beside the file (the lock QSettings
 //   itself takes there), so that two readers saving at once each keep the other's change.
+//   A save waits for another's as long as the process that holds the lock lives.
 // - The new file is written beside the old one, checked against what was meant to be
 //   written and renamed over it: Qt 5 renames a file whose last write failed (a full
 //   disk) as if it were whole, so a failed write would otherwise empty the old file.

@@ -3,6 +3,8 @@
 // ENOSPC, as on a disk with a few KiB left. Files can still be made, renamed and removed
 // there, and the few bytes of a lock file (".lock") still fit.
 
+#include "ShimPaths.h"
+
 #include <dlfcn.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -19,19 +21,14 @@ namespace {
 bool underFullFolder(int fd)
 {
     const char *folder = std::getenv("BVR_FULL_DIR");
-    if (!folder || !*folder)
-        return false;
-    char link[64];
     char path[PATH_MAX];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(link, path, sizeof path - 1);
-    if (length <= 0)
+    if (!folder || !*folder || !pathOfFd(fd, path))
         return false;
-    path[length] = '\0';
+    const size_t length = std::strlen(path);
     const size_t prefix = std::strlen(folder);
     const size_t lock = std::strlen(".lock");
     return std::strncmp(path, folder, prefix) == 0 && path[prefix] == '/'
-        && !(size_t(length) > lock && std::strcmp(path + length - lock, ".lock") == 0);
+        && !(length > lock && std::strcmp(path + length - lock, ".lock") == 0);
 }
 
 template <typename Function>
