@@ -67,49 +67,98 @@ bool renameOver(const QString &from, const QString &to, QString *error)
     return false;
 }
 
-// The settings file as it is now, copied under a name of our own and parsed from there.
+QString removedMeanwhile(const QString &name)
+{
+    return QStringLiteral("%1, the name the file was read under for this save, was removed meanwhile").arg(name);
+}
+
+// The settings file as it is now, under a name of our own and parsed from there. It is
+// only ever replaced, never written in place, so a second link to it keeps the bytes that
+// were read without writing them again; a file system without links gets a copy.
 struct Fresh
 {
     OwnFile file;
-    // The file's stamp before it was copied: a file changed meanwhile is read again.
+    // The stamp of the file that was read: one changed meanwhile is read again.
     BVRSettingsFile::Stamp stamp;
+    // The stamp of our name for it (no size when nothing was there to read).
+    BVRSettingsFile::Stamp own;
     // Declared last, so gone before the file is removed.
     std::shared_ptr<QSettings> settings;
+
+    // Whether our name still holds what was read: another program may have removed it.
+    // QSettings reads it again before it writes, and would then write only the changes.
+    bool stillThere() const
+    {
+        BVRSettingsFile::Stamp now;
+        return own.size < 0 || (BVRSettingsFile::stampOf(file.name, &now) && now.sameBytes(own));
+    }
 };
+
+// Copies target to name; a missing target gives no file and a stamp without size.
+bool copyTo(const QString &target, const QString &name, Fresh *fresh, QString *error)
+{
+    if (!BVRSettingsFile::stampOf(target, &fresh->stamp)) {
+        if (errno != ENOENT) {
+            *error = qt_error_string(errno);
+            return false;
+        }
+        fresh->stamp = BVRSettingsFile::Stamp();
+        return true;
+    }
+    QFile in(target);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *error = in.errorString();
+        return false;
+    }
+    QFile out(name);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+        *error = out.errorString();
+        return false;
+    }
+    // QSettings gives the file it writes the permissions of the one it replaces.
+    out.setPermissions(in.permissions());
+    return BVRSettingsFile::stampOf(name, &fresh->own);
+}
 
 bool openFresh(const QString &target, Fresh *fresh, QString *error)
 {
-    const bool exists = BVRSettingsFile::stampOf(target, &fresh->stamp);
-    if (!exists && errno != ENOENT) {
-        *error = qt_error_string(errno);
-        return false;
-    }
-    fresh->file.name = newFileBeside(target, error);
-    if (fresh->file.name.isEmpty())
-        return false;
-    if (exists) {
-        QFile in(target);
-        if (!in.open(QIODevice::ReadOnly)) {
-            *error = in.errorString();
+    const QByteArray from = QFile::encodeName(target);
+    for (int attempt = 0;; ++attempt) {
+        fresh->file.name = newFileBeside(target, error);
+        if (fresh->file.name.isEmpty())
             return false;
+        const QByteArray own = QFile::encodeName(fresh->file.name);
+        ::unlink(own.constData());
+        if (::link(from.constData(), own.constData()) == 0) {
+            BVRSettingsFile::stampOf(fresh->file.name, &fresh->stamp);
+            fresh->own = fresh->stamp;
+            break;
         }
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            *error = in.errorString();
-            return false;
-        }
-        QFile out(fresh->file.name);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-            *error = out.errorString();
-            return false;
-        }
-        // QSettings gives the file it writes the permissions of the one it replaces.
-        out.setPermissions(in.permissions());
-    } else {
         // Nothing there yet: QSettings makes the file as it makes any new one.
-        QFile::remove(fresh->file.name);
+        if (errno == ENOENT) {
+            fresh->stamp = fresh->own = BVRSettingsFile::Stamp();
+            break;
+        }
+        // The name was taken between its removal and the link.
+        if (errno == EEXIST && attempt < 3) {
+            fresh->file.name.clear();
+            continue;
+        }
+        // No links here (EPERM, EXDEV, ENOTSUP, EMLINK, ...).
+        if (!copyTo(target, fresh->file.name, fresh, error))
+            return false;
+        break;
     }
     fresh->settings = std::make_shared<QSettings>(fresh->file.name, QSettings::IniFormat);
+    if (!fresh->stillThere()) {
+        *error = removedMeanwhile(fresh->file.name);
+        return false;
+    }
     return true;
 }
 
@@ -345,6 +394,8 @@ bool BVRSettingsFile::update(const QString &path, const std::function<bool(QSett
     // QSettings leaves a file alone that its owner made read-only; so does a save.
     if (old.exists() && !old.isWritable())
         error = qt_error_string(EACCES);
+    else if (!fresh.stillThere())
+        error = removedMeanwhile(fresh.file.name);
     else if (writeChecked(std::move(fresh.settings), &fresh.file, target, old.size(), &written, &error)
              && renameOver(written.file.name, target, &error)) {
         if (formatError)
@@ -406,8 +457,11 @@ void BVRSettingsFile::removeLeftovers(const QString &path)
     asked.insert(path);
     static QSet<QString> swept;
     const QString target = targetOf(path);
+    Stamp config;
+    const bool configThere = stampOf(target, &config);
     const QDateTime minuteAgo = QDateTime::currentDateTime().addSecs(-60);
-    const auto sweep = [&](const QString &folder, const QRegularExpression &leftover) {
+    QStringList found;
+    const auto look = [&](const QString &folder, const QRegularExpression &leftover) {
         if (swept.contains(folder))
             return;
         swept.insert(folder);
@@ -415,8 +469,15 @@ void BVRSettingsFile::removeLeftovers(const QString &path)
             QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
         for (const QFileInfo &entry : entries) {
             // Younger ones may belong to a save in progress.
-            if (leftover.match(entry.fileName()).hasMatch() && entry.lastModified() < minuteAgo)
-                QFile::remove(entry.filePath());
+            if (!leftover.match(entry.fileName()).hasMatch() || entry.lastModified() >= minuteAgo)
+                continue;
+            // A second name of the settings file is a read in progress, with the file's
+            // time; it takes no room of its own.
+            Stamp stamp;
+            if (configThere && stampOf(entry.filePath(), &stamp) && stamp.device == config.device
+                && stamp.inode == config.inode)
+                continue;
+            found << entry.filePath();
         }
     };
     // The name of a file of ours, or of the lock or new file that QSettings makes beside it.
@@ -425,7 +486,17 @@ void BVRSettingsFile::removeLeftovers(const QString &path)
     const QString older = QStringLiteral("^(startup\\.ini|opening)\\.[A-Za-z0-9]{6}(\\.lock|\\.[A-Za-z0-9]{6})?$");
     // Our own folder holds nothing of the user's; beside the target of a link, only what
     // a save of that file leaves goes.
-    sweep(QFileInfo(path).absolutePath(), QRegularExpression(QStringLiteral("^.+") + ours + QLatin1Char('|') + older));
-    sweep(QFileInfo(target).absolutePath(),
-          QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(target).fileName()) + ours));
+    look(QFileInfo(path).absolutePath(), QRegularExpression(QStringLiteral("^.+") + ours + QLatin1Char('|') + older));
+    look(QFileInfo(target).absolutePath(),
+         QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(target).fileName()) + ours));
+    if (found.isEmpty())
+        return;
+    // A save holds the lock while its files are there; one that was stopped a while
+    // (SIGSTOP) finds them again when it goes on.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError)
+        return;
+    for (const QString &name : found)
+        QFile::remove(name);
 }
