@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,37 @@ bool renameOver(const QString &from, const QString &to, QString *error)
         return true;
     *error = qt_error_string(errno);
     return false;
+}
+
+// Why a file of about `size` bytes could not be written beside target, found without
+// writing anything: a folder that cannot be written to, too little room left on its disk,
+// or else what the failed write itself said (writeErrno, the errno it left; Qt records
+// no error after a write cut short).
+QString whyNotWritten(const QString &target, qint64 size, int writeErrno)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0)
+        return qt_error_string(errno);
+    // Of the folder itself: a disk mounted there is the one written to.
+    struct statvfs disk;
+    if (::statvfs(folder.constData(), &disk) == 0) {
+        // Room for the bytes and for the blocks that say where they lie.
+        const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+        if (room < size + 64 * 1024 || (disk.f_files > 0 && disk.f_favail == 0))
+            return qt_error_string(ENOSPC);
+    }
+    switch (writeErrno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return qt_error_string(writeErrno);
+    default:
+        return QStringLiteral("the file written came out incomplete");
+    }
 }
 
 QString removedMeanwhile(const QString &name)
@@ -116,8 +148,9 @@ bool copyTo(const QString &target, const QString &name, Fresh *fresh, QString *e
         return false;
     }
     QFile out(name);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        *error = out.errorString();
+        *error = whyNotWritten(target, bytes.size(), errno);
         return false;
     }
     // QSettings gives the file it writes the permissions of the one it replaces.
@@ -210,28 +243,6 @@ private:
     QLockFile lock;
 };
 
-// Why writing about `size` bytes beside path fails, found by writing as much there:
-// QSettings tells only that a write failed.
-QString whyWritingFails(const QString &path, qint64 size)
-{
-    QString error;
-    OwnFile probe;
-    probe.name = newFileBeside(path, &error);
-    if (probe.name.isEmpty())
-        return error;
-    QFile file(probe.name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    const QByteArray block(64 * 1024, '\0');
-    for (qint64 left = size + block.size(); left > 0; left -= block.size()) {
-        if (file.write(block) != block.size())
-            return file.errorString();
-    }
-    if (::fsync(file.handle()) != 0)
-        return qt_error_string(errno);
-    return QStringLiteral("the file written came out incomplete");
-}
-
 struct Written
 {
     OwnFile file;
@@ -248,13 +259,15 @@ bool writeChecked(std::shared_ptr<QSettings> settings, OwnFile *file, const QStr
                   Written *written, QString *error)
 {
     const int expected = settings->allKeys().size();
+    errno = 0;
     settings->sync();
+    const int syncErrno = errno;
     const QSettings::Status status = settings->status();
     // A file of many sessions is held more than once for a while: what was written is
     // let go before what is read back is parsed.
     settings.reset();
     if (status == QSettings::AccessError) {
-        *error = whyWritingFails(target, sizeHint);
+        *error = whyNotWritten(target, sizeHint, syncErrno);
         return false;
     }
     written->file.name = newFileBeside(target, error);
@@ -282,7 +295,7 @@ bool writeChecked(std::shared_ptr<QSettings> settings, OwnFile *file, const QStr
     if (!whole) {
         written->settings.reset();
         QFile::remove(written->file.name);
-        *error = whyWritingFails(target, qMax(sizeHint, qint64(bytes.size())));
+        *error = whyNotWritten(target, qMax(sizeHint, qint64(bytes.size())), syncErrno);
         return false;
     }
     written->digest = BVRSettingsFile::digest(bytes);

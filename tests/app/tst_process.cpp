@@ -47,9 +47,10 @@ public:
             ::umount2(QFile::encodeName(home).constData(), MNT_DETACH);
     }
 
-    // Takes up every block but one; true when that is all that is left.
-    bool fill()
+    // Takes up every block but those of `left` bytes; true when that is all that is left.
+    bool fill(qint64 left)
     {
+        this->left = left;
         if (!mounted) {
             failWrites = true;
             return true;
@@ -60,7 +61,7 @@ public:
         const QByteArray block(4096, 'x');
         while (filler.write(block) == block.size()) {
         }
-        return filler.error() == QFileDevice::ResourceError && filler.resize(filler.size() / 4096 * 4096 - 4096);
+        return filler.error() == QFileDevice::ResourceError && filler.resize(filler.size() / 4096 * 4096 - left);
     }
     void release()
     {
@@ -73,6 +74,7 @@ public:
             return;
         env->insert("LD_PRELOAD", BVR_FULL_DISK_SHIM);
         env->insert("BVR_FULL_DIR", home);
+        env->insert("BVR_FULL_FREE", QString::number(left));
         // A sanitizer's run-time library would otherwise insist on coming first.
         env->insert("ASAN_OPTIONS", env->value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     }
@@ -81,6 +83,7 @@ private:
     QString fillerPath() const { return home + QStringLiteral("/filler"); }
 
     const QString home;
+    qint64 left = 0;
     bool mounted = false;
     bool failWrites = false;
 };
@@ -410,9 +413,14 @@ void TestProcess::termWhileADialogIsDueOrOpen()
 void TestProcess::fullDiskKeepsTheSettings_data()
 {
     QTest::addColumn<bool>("mount");
-    // Where this process may not mount, as the next row.
-    QTest::newRow("home on a full file system") << true;
-    QTest::newRow("home where every write fails") << false;
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<int>("left");
+    // Where this process may not mount, as the rows where every write fails.
+    QTest::newRow("home on a full file system") << true << 30 << 4096;
+    QTest::newRow("home where every write fails") << false << 30 << 4096;
+    // Part of the file fits: a write cut short, which Qt does not take for an error.
+    QTest::newRow("file system with 64 KiB left, a bigger file") << true << 2500 << 65536;
+    QTest::newRow("every write fails, 64 KiB said to be left, a bigger file") << false << 2500 << 65536;
 }
 
 // A session saved onto a full disk: config.ini keeps its bytes (QSettings alone renames
@@ -421,6 +429,8 @@ void TestProcess::fullDiskKeepsTheSettings_data()
 void TestProcess::fullDiskKeepsTheSettings()
 {
     QFETCH(bool, mount);
+    QFETCH(int, sessions);
+    QFETCH(int, left);
     FullHome disk(home->path(), mount);
     QTemporaryDir documents;
     const QString book = documents.filePath("book.pdf");
@@ -435,7 +445,7 @@ void TestProcess::fullDiskKeepsTheSettings()
         settings.setValue("Global/last-session", group);
         settings.setValue(group + "/file", book);
         settings.setValue(group + "/page", 2);
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < sessions; ++i) {
             const QString other = documents.filePath(QStringLiteral("other-%1.pdf").arg(i));
             settings.setValue(BVRSettings::getSessionGroup(other) + "/file", other);
             settings.setValue(BVRSettings::getSessionGroup(other) + "/page", i + 1);
@@ -452,7 +462,7 @@ void TestProcess::fullDiskKeepsTheSettings()
     const QByteArray before = config.readAll();
     config.close();
 
-    QVERIFY(disk.fill());
+    QVERIFY(disk.fill(left));
     disk.addTo(&extraEnvironment);
     QVERIFY(runReader({}, true, &status, &code));
     QCOMPARE(status, QProcess::NormalExit);
@@ -469,7 +479,7 @@ void TestProcess::fullDiskKeepsTheSettings()
     QCOMPARE(code, 0);
     QVERIFY(!readerErrors.contains("could not save"));
     QSettings stored(configPath(), QSettings::IniFormat);
-    QCOMPARE(stored.childGroups().size(), 1 + 31);
+    QCOMPARE(stored.childGroups().size(), 1 + sessions + 1);
     QCOMPARE(stored.value("Global/last-session").toString(), group);
     QCOMPARE(stored.value("Global/text-encoding").toString(), QStringLiteral("KOI8-R"));
     QCOMPARE(stored.value(group + "/page").toInt(), 2);
