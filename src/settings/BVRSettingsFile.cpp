@@ -19,13 +19,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
-// How long a save waits for another process's save of the same file; a save of 20,000
-// sessions takes well under a second.
-const int kLockWaitMs = 5000;
+// How long a save waits for another process's save of the same file while that process
+// lives. A save of 20,000 sessions takes well under a second, but several seconds on a
+// loaded machine, and a reader stopped (SIGSTOP) resumes where it was: the bound is only
+// for a reader that never goes on.
+const int kLockWaitMs = 60000;
 
 // What the start-up copy is checked against; the copy records its digest in hex.
 constexpr QCryptographicHash::Algorithm DigestAlgorithm = QCryptographicHash::Sha1;
@@ -65,49 +68,130 @@ bool renameOver(const QString &from, const QString &to, QString *error)
     return false;
 }
 
-// The settings file as it is now, copied under a name of our own and parsed from there.
+// Why a file of about `size` bytes could not be written beside target, found without
+// writing anything: a folder that cannot be written to, too little room left on its disk,
+// or else what the failed write itself said (writeErrno, the errno it left; Qt records
+// no error after a write cut short).
+QString whyNotWritten(const QString &target, qint64 size, int writeErrno)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0)
+        return qt_error_string(errno);
+    // Of the folder itself: a disk mounted there is the one written to.
+    struct statvfs disk;
+    if (::statvfs(folder.constData(), &disk) == 0) {
+        // Room for the bytes and for the blocks that say where they lie.
+        const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+        if (room < size + 64 * 1024 || (disk.f_files > 0 && disk.f_favail == 0))
+            return qt_error_string(ENOSPC);
+    }
+    switch (writeErrno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return qt_error_string(writeErrno);
+    default:
+        return QStringLiteral("the file written came out incomplete");
+    }
+}
+
+QString removedMeanwhile(const QString &name)
+{
+    return QStringLiteral("%1, the name the file was read under for this save, was removed meanwhile").arg(name);
+}
+
+// The settings file as it is now, under a name of our own and parsed from there. It is
+// only ever replaced, never written in place, so a second link to it keeps the bytes that
+// were read without writing them again; a file system without links gets a copy.
 struct Fresh
 {
     OwnFile file;
-    // The file's stamp before it was copied: a file changed meanwhile is read again.
+    // The stamp of the file that was read: one changed meanwhile is read again.
     BVRSettingsFile::Stamp stamp;
+    // The stamp of our name for it (no size when nothing was there to read).
+    BVRSettingsFile::Stamp own;
     // Declared last, so gone before the file is removed.
     std::shared_ptr<QSettings> settings;
+
+    // Whether our name still holds what was read: another program may have removed it.
+    // QSettings reads it again before it writes, and would then write only the changes.
+    bool stillThere() const
+    {
+        BVRSettingsFile::Stamp now;
+        return own.size < 0 || (BVRSettingsFile::stampOf(file.name, &now) && now.sameBytes(own));
+    }
 };
+
+// Copies target to name; a missing target gives no file and a stamp without size.
+bool copyTo(const QString &target, const QString &name, Fresh *fresh, QString *error)
+{
+    if (!BVRSettingsFile::stampOf(target, &fresh->stamp)) {
+        if (errno != ENOENT) {
+            *error = qt_error_string(errno);
+            return false;
+        }
+        fresh->stamp = BVRSettingsFile::Stamp();
+        return true;
+    }
+    QFile in(target);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *error = in.errorString();
+        return false;
+    }
+    QFile out(name);
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+        *error = whyNotWritten(target, bytes.size(), errno);
+        return false;
+    }
+    // QSettings gives the file it writes the permissions of the one it replaces.
+    out.setPermissions(in.permissions());
+    return BVRSettingsFile::stampOf(name, &fresh->own);
+}
 
 bool openFresh(const QString &target, Fresh *fresh, QString *error)
 {
-    const bool exists = BVRSettingsFile::stampOf(target, &fresh->stamp);
-    if (!exists && errno != ENOENT) {
-        *error = qt_error_string(errno);
-        return false;
-    }
-    fresh->file.name = newFileBeside(target, error);
-    if (fresh->file.name.isEmpty())
-        return false;
-    if (exists) {
-        QFile in(target);
-        if (!in.open(QIODevice::ReadOnly)) {
-            *error = in.errorString();
+    const QByteArray from = QFile::encodeName(target);
+    for (int attempt = 0;; ++attempt) {
+        fresh->file.name = newFileBeside(target, error);
+        if (fresh->file.name.isEmpty())
             return false;
+        const QByteArray own = QFile::encodeName(fresh->file.name);
+        ::unlink(own.constData());
+        if (::link(from.constData(), own.constData()) == 0) {
+            BVRSettingsFile::stampOf(fresh->file.name, &fresh->stamp);
+            fresh->own = fresh->stamp;
+            break;
         }
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            *error = in.errorString();
-            return false;
-        }
-        QFile out(fresh->file.name);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-            *error = out.errorString();
-            return false;
-        }
-        // QSettings gives the file it writes the permissions of the one it replaces.
-        out.setPermissions(in.permissions());
-    } else {
         // Nothing there yet: QSettings makes the file as it makes any new one.
-        QFile::remove(fresh->file.name);
+        if (errno == ENOENT) {
+            fresh->stamp = fresh->own = BVRSettingsFile::Stamp();
+            break;
+        }
+        // The name was taken between its removal and the link.
+        if (errno == EEXIST && attempt < 3) {
+            fresh->file.name.clear();
+            continue;
+        }
+        // No links here (EPERM, EXDEV, ENOTSUP, EMLINK, ...).
+        if (!copyTo(target, fresh->file.name, fresh, error))
+            return false;
+        break;
     }
     fresh->settings = std::make_shared<QSettings>(fresh->file.name, QSettings::IniFormat);
+    if (!fresh->stillThere()) {
+        *error = removedMeanwhile(fresh->file.name);
+        return false;
+    }
     return true;
 }
 
@@ -116,14 +200,20 @@ bool openFresh(const QString &target, Fresh *fresh, QString *error)
 class SaveLock
 {
 public:
-    explicit SaveLock(const QString &path) : lock(path + QStringLiteral(".lock")) {}
+    explicit SaveLock(const QString &path) : lock(path + QStringLiteral(".lock"))
+    {
+        // A lock is left over only when its holder has ended (QLockFile takes such a lock
+        // over at once); its age says nothing, as a save may take long on a loaded machine
+        // and a stopped reader goes on where it was.
+        lock.setStaleLockTime(0);
+    }
 
     bool take(QString *error)
     {
         QElapsedTimer waited;
         waited.start();
-        for (int pause = 5;; pause = qMin(pause * 2, 50)) {
-            // A lock left by a process that has ended is taken over at once.
+        bool removalTried = false;
+        for (int pause = 5;; pause = qMin(pause * 2, 100)) {
             if (lock.tryLock(0))
                 return true;
             // Where no lock can be made (a read-only folder, a full disk) no other
@@ -131,6 +221,14 @@ public:
             if (lock.error() != QLockFile::LockFailedError)
                 return true;
             if (waited.elapsed() >= kLockWaitMs) {
+                // A lock whose holder cannot be looked for (on another machine, or a lock
+                // file cut short) goes now, unless a process still holds it: Qt removes
+                // only a lock file that no process has locked.
+                if (!removalTried) {
+                    removalTried = true;
+                    if (lock.removeStaleLockFile())
+                        continue;
+                }
                 qint64 pid = 0;
                 QString host, application;
                 lock.getLockInfo(&pid, &host, &application);
@@ -144,28 +242,6 @@ public:
 private:
     QLockFile lock;
 };
-
-// Why writing about `size` bytes beside path fails, found by writing as much there:
-// QSettings tells only that a write failed.
-QString whyWritingFails(const QString &path, qint64 size)
-{
-    QString error;
-    OwnFile probe;
-    probe.name = newFileBeside(path, &error);
-    if (probe.name.isEmpty())
-        return error;
-    QFile file(probe.name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    const QByteArray block(64 * 1024, '\0');
-    for (qint64 left = size + block.size(); left > 0; left -= block.size()) {
-        if (file.write(block) != block.size())
-            return file.errorString();
-    }
-    if (::fsync(file.handle()) != 0)
-        return qt_error_string(errno);
-    return QStringLiteral("the file written came out incomplete");
-}
 
 struct Written
 {
@@ -183,13 +259,15 @@ bool writeChecked(std::shared_ptr<QSettings> settings, OwnFile *file, const QStr
                   Written *written, QString *error)
 {
     const int expected = settings->allKeys().size();
+    errno = 0;
     settings->sync();
+    const int syncErrno = errno;
     const QSettings::Status status = settings->status();
     // A file of many sessions is held more than once for a while: what was written is
     // let go before what is read back is parsed.
     settings.reset();
     if (status == QSettings::AccessError) {
-        *error = whyWritingFails(target, sizeHint);
+        *error = whyNotWritten(target, sizeHint, syncErrno);
         return false;
     }
     written->file.name = newFileBeside(target, error);
@@ -217,7 +295,7 @@ bool writeChecked(std::shared_ptr<QSettings> settings, OwnFile *file, const QStr
     if (!whole) {
         written->settings.reset();
         QFile::remove(written->file.name);
-        *error = whyWritingFails(target, qMax(sizeHint, qint64(bytes.size())));
+        *error = whyNotWritten(target, qMax(sizeHint, qint64(bytes.size())), syncErrno);
         return false;
     }
     written->digest = BVRSettingsFile::digest(bytes);
@@ -329,6 +407,8 @@ bool BVRSettingsFile::update(const QString &path, const std::function<bool(QSett
     // QSettings leaves a file alone that its owner made read-only; so does a save.
     if (old.exists() && !old.isWritable())
         error = qt_error_string(EACCES);
+    else if (!fresh.stillThere())
+        error = removedMeanwhile(fresh.file.name);
     else if (writeChecked(std::move(fresh.settings), &fresh.file, target, old.size(), &written, &error)
              && renameOver(written.file.name, target, &error)) {
         if (formatError)
@@ -390,8 +470,11 @@ void BVRSettingsFile::removeLeftovers(const QString &path)
     asked.insert(path);
     static QSet<QString> swept;
     const QString target = targetOf(path);
+    Stamp config;
+    const bool configThere = stampOf(target, &config);
     const QDateTime minuteAgo = QDateTime::currentDateTime().addSecs(-60);
-    const auto sweep = [&](const QString &folder, const QRegularExpression &leftover) {
+    QStringList found;
+    const auto look = [&](const QString &folder, const QRegularExpression &leftover) {
         if (swept.contains(folder))
             return;
         swept.insert(folder);
@@ -399,8 +482,15 @@ void BVRSettingsFile::removeLeftovers(const QString &path)
             QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
         for (const QFileInfo &entry : entries) {
             // Younger ones may belong to a save in progress.
-            if (leftover.match(entry.fileName()).hasMatch() && entry.lastModified() < minuteAgo)
-                QFile::remove(entry.filePath());
+            if (!leftover.match(entry.fileName()).hasMatch() || entry.lastModified() >= minuteAgo)
+                continue;
+            // A second name of the settings file is a read in progress, with the file's
+            // time; it takes no room of its own.
+            Stamp stamp;
+            if (configThere && stampOf(entry.filePath(), &stamp) && stamp.device == config.device
+                && stamp.inode == config.inode)
+                continue;
+            found << entry.filePath();
         }
     };
     // The name of a file of ours, or of the lock or new file that QSettings makes beside it.
@@ -409,7 +499,17 @@ void BVRSettingsFile::removeLeftovers(const QString &path)
     const QString older = QStringLiteral("^(startup\\.ini|opening)\\.[A-Za-z0-9]{6}(\\.lock|\\.[A-Za-z0-9]{6})?$");
     // Our own folder holds nothing of the user's; beside the target of a link, only what
     // a save of that file leaves goes.
-    sweep(QFileInfo(path).absolutePath(), QRegularExpression(QStringLiteral("^.+") + ours + QLatin1Char('|') + older));
-    sweep(QFileInfo(target).absolutePath(),
-          QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(target).fileName()) + ours));
+    look(QFileInfo(path).absolutePath(), QRegularExpression(QStringLiteral("^.+") + ours + QLatin1Char('|') + older));
+    look(QFileInfo(target).absolutePath(),
+         QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(target).fileName()) + ours));
+    if (found.isEmpty())
+        return;
+    // A save holds the lock while its files are there; one that was stopped a while
+    // (SIGSTOP) finds them again when it goes on.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError)
+        return;
+    for (const QString &name : found)
+        QFile::remove(name);
 }

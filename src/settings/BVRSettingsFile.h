@@ -13,11 +13,13 @@
 
 // The settings file on disk, read and replaced only whole, through QSettings in Qt's
 // INI format. A file that is a link is followed: its target is read and replaced.
-// - A read parses the file as it is at that moment, from a name of its own: QSettings'
-//   own cache takes a file of unchanged size and time as unchanged, and notes the size
-//   and time after reading. One parse serves every reader while the file is unchanged.
+// - A read parses the file as it is at that moment, from a name of its own (a second link
+//   to it, a copy only where the file system has no links): QSettings' own cache takes a
+//   file of unchanged size and time as unchanged, and notes the size and time after
+//   reading. One parse serves every reader while the file is unchanged.
 // - A change is read-modify-write under a lock beside the file (the lock QSettings
 //   itself takes there), so that two readers saving at once each keep the other's change.
+//   A save waits for another's as long as the process that holds the lock lives.
 // - The new file is written beside the old one, checked against what was meant to be
 //   written and renamed over it: Qt 5 renames a file whose last write failed (a full
 //   disk) as if it were whole, so a failed write would otherwise empty the old file.
@@ -60,7 +62,8 @@ public:
     static bool writeWhole(const QString &path, const std::function<void(QSettings &)> &fill,
                            QString *error);
     // Removes, once per run, what saves killed before they ended left in the folder of
-    // path (and of its target): our files older than a minute.
+    // path (and of its target): our files older than a minute, unless a save holds the
+    // lock meanwhile.
     static void removeLeftovers(const QString &path);
 };
 

@@ -47,9 +47,10 @@ public:
             ::umount2(QFile::encodeName(home).constData(), MNT_DETACH);
     }
 
-    // Takes up every block but one; true when that is all that is left.
-    bool fill()
+    // Takes up every block but those of `left` bytes; true when that is all that is left.
+    bool fill(qint64 left)
     {
+        this->left = left;
         if (!mounted) {
             failWrites = true;
             return true;
@@ -60,7 +61,7 @@ public:
         const QByteArray block(4096, 'x');
         while (filler.write(block) == block.size()) {
         }
-        return filler.error() == QFileDevice::ResourceError && filler.resize(filler.size() / 4096 * 4096 - 4096);
+        return filler.error() == QFileDevice::ResourceError && filler.resize(filler.size() / 4096 * 4096 - left);
     }
     void release()
     {
@@ -73,6 +74,7 @@ public:
             return;
         env->insert("LD_PRELOAD", BVR_FULL_DISK_SHIM);
         env->insert("BVR_FULL_DIR", home);
+        env->insert("BVR_FULL_FREE", QString::number(left));
         // A sanitizer's run-time library would otherwise insist on coming first.
         env->insert("ASAN_OPTIONS", env->value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     }
@@ -81,6 +83,7 @@ private:
     QString fillerPath() const { return home + QStringLiteral("/filler"); }
 
     const QString home;
+    qint64 left = 0;
     bool mounted = false;
     bool failWrites = false;
 };
@@ -111,6 +114,9 @@ private slots:
     void slowPageDoesNotHoldTheEnd_data();
     void slowPageDoesNotHoldTheEnd();
 
+    // Saves beside other readers' saves.
+    void saveWaitsForAStoppedNeighbour();
+
 private:
     // The reader's environment: its home, and the test hooks of reader_harness.
     QProcessEnvironment environment(bool closeWhenRunning, const QByteArray &term) const;
@@ -120,6 +126,11 @@ private:
     bool runReader(const QStringList &arguments, bool closeWhenRunning, QProcess::ExitStatus *status,
                    int *code, const QByteArray &term = QByteArray());
     QString configPath() const { return home->filePath(".bvrviewer/config.ini"); }
+    // Two documents in the home, a.pdf and b.djvu, and a settings file with the sessions
+    // of `sessions` other documents; their paths, or none when they could not be made.
+    QStringList twoDocumentsAmongMany(int sessions);
+    // Waits for a reader started with BVR_PAGE_ON to say that it has turned a page on.
+    static bool pageTurnedOn(QProcess *reader);
     QVariant stored(const QString &key) const { return QSettings(configPath(), QSettings::IniFormat).value(key); }
 
     std::unique_ptr<QTemporaryDir> home;
@@ -181,6 +192,38 @@ bool TestProcess::runReader(const QStringList &arguments, bool closeWhenRunning,
     *status = reader.exitStatus();
     *code = reader.exitCode();
     return true;
+}
+
+QStringList TestProcess::twoDocumentsAmongMany(int sessions)
+{
+    const QByteArray folder = QFile::encodeName(home->path());
+    QStringList documents;
+    for (const char *name : { "a.pdf", "b.djvu" }) {
+        const QString error = OddNames::makeDocument(folder, name);
+        if (!error.isEmpty()) {
+            qWarning("%s", qPrintable(error));
+            return QStringList();
+        }
+        documents << home->filePath(QLatin1String(name));
+    }
+    QDir().mkpath(home->filePath(".bvrviewer"));
+    QSettings settings(configPath(), QSettings::IniFormat);
+    settings.setValue("Global/last-config-clean", QDateTime::currentDateTime());
+    settings.setValue("Global/news-shown-version", BVRSettings::getVersion());
+    for (int i = 0; i < sessions; ++i) {
+        const QString file = QStringLiteral("/home/user/books/volume-%1.pdf").arg(i);
+        settings.setValue(BVRSettings::getSessionGroup(file) + "/file", file);
+        settings.setValue(BVRSettings::getSessionGroup(file) + "/page", i % 300 + 1);
+    }
+    return documents;
+}
+
+bool TestProcess::pageTurnedOn(QProcess *reader)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!reader->canReadLine() && reader->waitForReadyRead(int(deadline.remainingTime()))) {
+    }
+    return reader->readLine().trimmed() == "ready";
 }
 
 void TestProcess::hostileTextDoesNotEndTheReader_data()
@@ -370,9 +413,14 @@ void TestProcess::termWhileADialogIsDueOrOpen()
 void TestProcess::fullDiskKeepsTheSettings_data()
 {
     QTest::addColumn<bool>("mount");
-    // Where this process may not mount, as the next row.
-    QTest::newRow("home on a full file system") << true;
-    QTest::newRow("home where every write fails") << false;
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<int>("left");
+    // Where this process may not mount, as the rows where every write fails.
+    QTest::newRow("home on a full file system") << true << 30 << 4096;
+    QTest::newRow("home where every write fails") << false << 30 << 4096;
+    // Part of the file fits: a write cut short, which Qt does not take for an error.
+    QTest::newRow("file system with 64 KiB left, a bigger file") << true << 2500 << 65536;
+    QTest::newRow("every write fails, 64 KiB said to be left, a bigger file") << false << 2500 << 65536;
 }
 
 // A session saved onto a full disk: config.ini keeps its bytes (QSettings alone renames
@@ -381,6 +429,8 @@ void TestProcess::fullDiskKeepsTheSettings_data()
 void TestProcess::fullDiskKeepsTheSettings()
 {
     QFETCH(bool, mount);
+    QFETCH(int, sessions);
+    QFETCH(int, left);
     FullHome disk(home->path(), mount);
     QTemporaryDir documents;
     const QString book = documents.filePath("book.pdf");
@@ -395,7 +445,7 @@ void TestProcess::fullDiskKeepsTheSettings()
         settings.setValue("Global/last-session", group);
         settings.setValue(group + "/file", book);
         settings.setValue(group + "/page", 2);
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < sessions; ++i) {
             const QString other = documents.filePath(QStringLiteral("other-%1.pdf").arg(i));
             settings.setValue(BVRSettings::getSessionGroup(other) + "/file", other);
             settings.setValue(BVRSettings::getSessionGroup(other) + "/page", i + 1);
@@ -412,7 +462,7 @@ void TestProcess::fullDiskKeepsTheSettings()
     const QByteArray before = config.readAll();
     config.close();
 
-    QVERIFY(disk.fill());
+    QVERIFY(disk.fill(left));
     disk.addTo(&extraEnvironment);
     QVERIFY(runReader({}, true, &status, &code));
     QCOMPARE(status, QProcess::NormalExit);
@@ -429,7 +479,7 @@ void TestProcess::fullDiskKeepsTheSettings()
     QCOMPARE(code, 0);
     QVERIFY(!readerErrors.contains("could not save"));
     QSettings stored(configPath(), QSettings::IniFormat);
-    QCOMPARE(stored.childGroups().size(), 1 + 31);
+    QCOMPARE(stored.childGroups().size(), 1 + sessions + 1);
     QCOMPARE(stored.value("Global/last-session").toString(), group);
     QCOMPARE(stored.value("Global/text-encoding").toString(), QStringLiteral("KOI8-R"));
     QCOMPARE(stored.value(group + "/page").toInt(), 2);
@@ -442,25 +492,9 @@ void TestProcess::fullDiskKeepsTheSettings()
 // and time unchanged, which a reader that read the file before the lock cannot see).
 void TestProcess::twoReadersEndedTogetherKeepBothSessions()
 {
-    const QByteArray folder = QFile::encodeName(home->path());
-    QStringList documents;
-    for (const char *name : { "a.pdf", "b.djvu" }) {
-        const QString error = OddNames::makeDocument(folder, name);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        documents << home->filePath(QLatin1String(name));
-    }
+    const QStringList documents = twoDocumentsAmongMany(5000);
+    QVERIFY(!documents.isEmpty());
     const QString third = BVRSettings::getSessionGroup("/home/user/books/third.pdf");
-    {
-        QDir().mkpath(home->filePath(".bvrviewer"));
-        QSettings settings(configPath(), QSettings::IniFormat);
-        settings.setValue("Global/last-config-clean", QDateTime::currentDateTime());
-        settings.setValue("Global/news-shown-version", BVRSettings::getVersion());
-        for (int i = 0; i < 5000; ++i) {
-            const QString file = QStringLiteral("/home/user/books/volume-%1.pdf").arg(i);
-            settings.setValue(BVRSettings::getSessionGroup(file) + "/file", file);
-            settings.setValue(BVRSettings::getSessionGroup(file) + "/page", i % 300 + 1);
-        }
-    }
 
     for (int round = 0; round < 2; ++round) {
         {
@@ -478,12 +512,8 @@ void TestProcess::twoReadersEndedTogetherKeepBothSessions()
             readers[i]->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             readers[i]->start(BVR_READER_HARNESS, { documents.at(i) });
         }
-        for (auto &reader : readers) {
-            const QDeadlineTimer deadline(60000);
-            while (!reader->canReadLine() && reader->waitForReadyRead(int(deadline.remainingTime()))) {
-            }
-            QCOMPARE(reader->readLine().trimmed(), QByteArray("ready"));
-        }
+        for (auto &reader : readers)
+            QVERIFY(pageTurnedOn(reader.get()));
 
         QLockFile lock(configPath() + ".lock");
         QVERIFY(lock.tryLock(0));
@@ -592,6 +622,94 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
         // start is over, and the next start reopens the document by itself.
         QVERIFY(!QFile::exists(home->filePath(".bvrviewer/opening")));
     }
+}
+
+namespace {
+
+// The state letter of a process ('T' when stopped), or 0 when it is gone.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 0;
+}
+
+} // namespace
+
+// Reader A is stopped (SIGSTOP) while it holds the lock for its save; reader B, ended
+// meanwhile, waits for A's save as long as A lives, and once A goes on both sessions
+// are stored and none of the others is lost.
+void TestProcess::saveWaitsForAStoppedNeighbour()
+{
+    const int others = 2000;
+    const QStringList documents = twoDocumentsAmongMany(others);
+    QVERIFY(!documents.isEmpty());
+
+    const QString lockPath = configPath() + ".lock";
+    const QString armed = home->filePath("stop-armed");
+    std::unique_ptr<QProcess> readers[2];
+    const auto kill = qScopeGuard([&readers] {
+        for (auto &reader : readers) {
+            if (reader && reader->state() != QProcess::NotRunning) {
+                reader->kill();
+                reader->waitForFinished();
+            }
+        }
+    });
+    for (int i = 0; i < 2; ++i) {
+        readers[i] = std::make_unique<QProcess>();
+        QProcessEnvironment env = environment(false, QByteArray());
+        env.insert("BVR_PAGE_ON", "1");
+        if (i == 0) {
+            env.insert("LD_PRELOAD", BVR_STOP_AT_LOCK_SHIM);
+            env.insert("BVR_STOP_AT_LOCK", lockPath);
+            env.insert("BVR_STOP_ARMED", armed);
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        }
+        readers[i]->setProcessEnvironment(env);
+        readers[i]->start(BVR_READER_HARNESS, { documents.at(i) });
+    }
+    for (auto &reader : readers)
+        QVERIFY(pageTurnedOn(reader.get()));
+
+    // A stops once its save at the end has taken the lock.
+    QVERIFY(writeFile(armed, QByteArray()));
+    ::kill(pid_t(readers[0]->processId()), SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(processState(readers[0]->processId()), 'T', 30000);
+    QLockFile lock(lockPath);
+    qint64 holder = 0;
+    QString host, application;
+    QVERIFY(lock.getLockInfo(&holder, &host, &application));
+    QCOMPARE(holder, readers[0]->processId());
+
+    // B finds the lock taken and reads who holds it.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(lockPath).constData(), IN_OPEN) >= 0);
+    ::kill(pid_t(readers[1]->processId()), SIGTERM);
+    pollfd waiting{ watch, POLLIN, 0 };
+    QCOMPARE(::poll(&waiting, 1, 60000), 1);
+    ::close(watch);
+    // Longer than a save used to wait for another's; B ends only once A's save is done.
+    readers[1]->waitForFinished(6000);
+    ::kill(pid_t(readers[0]->processId()), SIGCONT);
+
+    for (auto &reader : readers) {
+        QVERIFY(reader->state() == QProcess::NotRunning || reader->waitForFinished(60000));
+        const QByteArray errors = reader->readAllStandardError();
+        std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
+        QVERIFY2(!errors.contains("could not save"), errors.constData());
+        QCOMPARE(reader->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(reader->exitCode(), 0);
+    }
+    QSettings stored(configPath(), QSettings::IniFormat);
+    for (const QString &document : documents)
+        QCOMPARE(stored.value(BVRSettings::getSessionGroup(document) + "/page").toInt(), 2);
+    QCOMPARE(stored.childGroups().size(), 1 + others + 2);
+    QVERIFY(!QFile::exists(lockPath));
 }
 
 QTEST_GUILESS_MAIN(TestProcess)

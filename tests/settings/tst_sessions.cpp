@@ -1,5 +1,6 @@
 #include "BVRFileNameCodec.h"
 #include "BVRSettings.h"
+#include "BVRSettingsFile.h"
 #include "CapturedWarnings.h"
 #include "RawNames.h"
 #include "SettingsTestHome.h"
@@ -40,6 +41,8 @@ private slots:
     void linkedFileIsSavedIntoItsTarget_data();
     void linkedFileIsSavedIntoItsTarget();
     void fileNotAllSettingsTextIsSavedAndSaid();
+    void startAndSaveWriteTheFileOnce();
+    void saveFromARemovedReadSaysSo();
 };
 
 void TestSessions::groupNames_data()
@@ -562,6 +565,82 @@ void TestSessions::fileNotAllSettingsTextIsSavedAndSaid()
     // Written whole this time: the next save has nothing to say.
     BVRSettings().saveSession(&a);
     QCOMPARE(warnings.messages.size(), 1);
+}
+
+namespace {
+
+// Bytes this process has written so far, to any file.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A start that looks up another document's session and a save at the close write the
+// big file once (the new one) and the small start-up copy: what is read is read from
+// the file itself, under a name of its own, not from a copy of it.
+void TestSessions::startAndSaveWriteTheFileOnce()
+{
+    SettingsTestHome home;
+    QVariantMap stored;
+    stored.insert("Global/last-config-clean", QDateTime::currentDateTime());
+    for (int i = 0; i < 8000; ++i) {
+        const QString file = QStringLiteral("/home/user/books/volume-%1.pdf").arg(i);
+        stored.insert(BVRSettings::getSessionGroup(file) + "/file", file);
+        stored.insert(BVRSettings::getSessionGroup(file) + "/page", i % 300 + 1);
+    }
+    stored.insert("Global/last-session", BVRSettings::getSessionGroup("/home/user/books/volume-7.pdf"));
+    home.write(stored);
+    const qint64 size = home.fileBytes().size();
+    QVERIFY(size > 500000);
+
+    const qint64 before = bytesWritten();
+    QVERIFY(before >= 0);
+    const BVRSession closed("/home/user/books/volume-41.pdf", 9, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    {
+        BVRSettings start;
+        QCOMPARE(start.getLastSession().page, 8);
+        QCOMPARE(start.getSessionForFile(closed.file).page, 42);
+        BVRSettings close;
+        close.saveSession(&closed);
+    }
+    const qint64 written = bytesWritten() - before;
+    QVERIFY2(written < size * 3 / 2, qPrintable(QStringLiteral("%1 bytes written for a file of %2").arg(written).arg(size)));
+    QCOMPARE(BVRSettings().getSessionForFile(closed.file), closed);
+    QCOMPARE(home.groups().size(), 1 + 8000);
+}
+
+// The file a save was read from is removed while the save runs (as another start's
+// clean-up would take it for a leftover): the save says so and keeps the file as it was.
+void TestSessions::saveFromARemovedReadSaysSo()
+{
+    SettingsTestHome home;
+    const BVRSession a("/docs/a.pdf", 3, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    BVRSettings().saveSession(&a);
+    const QByteArray bytes = home.fileBytes();
+    const QString dir = home.path() + "/.bvrviewer";
+
+    CapturedWarnings warnings("bvr.settings");
+    const bool saved = BVRSettingsFile::update(home.configPath(), [&dir](QSettings &io) {
+        const QStringList names = QDir(dir).entryList({ "config.ini.*.tmp" }, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names)
+            QFile::remove(dir + '/' + name);
+        io.setValue("Global/word-wrap", true);
+        return !names.isEmpty();
+    });
+    QVERIFY(!saved);
+    QCOMPARE(home.fileBytes(), bytes);
+    QCOMPARE(warnings.messages.size(), 1);
+    QVERIFY2(warnings.messages.first().contains("was removed"), qPrintable(warnings.messages.first()));
+    QCOMPARE(BVRSettings().getLastSession(), a);
 }
 
 QTEST_MAIN(TestSessions)

@@ -3,9 +3,11 @@
 #include "SettingsTestHome.h"
 
 #include <QFontDatabase>
+#include <QLockFile>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestSettings : public QObject
 {
@@ -19,6 +21,7 @@ private slots:
     void unchangedValuesAreNotRewritten();
     void supportedEncodingsList();
     void startMarkReplacesALink();
+    void leftoversOfKilledSavesAreRemoved_data();
     void leftoversOfKilledSavesAreRemoved();
 };
 
@@ -186,14 +189,32 @@ void TestSettings::startMarkReplacesALink()
     QCOMPARE(file.readAll(), QByteArray("my notes\n"));
 }
 
+void TestSettings::leftoversOfKilledSavesAreRemoved_data()
+{
+    QTest::addColumn<bool>("saveRuns");
+    QTest::newRow("no save running") << false;
+    // Another reader holds the lock: what looks left over may be its save's.
+    QTest::newRow("another reader saving") << true;
+}
+
 // What saves killed before they ended left beside the settings (older than a minute)
-// goes at the next start; what a save in progress has just made stays, and so do files
-// of other names.
+// goes at the next start; what a save in progress has made stays, and so do files of
+// other names and a name of a read in progress, which is the settings file itself under
+// another name (its time is the file's).
 void TestSettings::leftoversOfKilledSavesAreRemoved()
 {
+    QFETCH(bool, saveRuns);
     SettingsTestHome home;
     const QString dir = home.path() + "/.bvrviewer";
-    QVERIFY(QDir().mkpath(dir));
+    home.write({ { "Global/last-config-clean", QDateTime::currentDateTime() } });
+    const QString config = home.configPath();
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    QVERIFY(::link(QFile::encodeName(config).constData(), QFile::encodeName(dir + "/config.ini.LiNkEd.tmp").constData())
+            == 0);
     const QStringList leftovers = { "startup.ini.AbCdEf", "startup.ini.AbCdEf.lock", "startup.ini.AbCdEf.GhIjKl",
                                     "opening.QwErTy", "config.ini.AbCdEf.tmp", "config.ini.AbCdEf.tmp.lock",
                                     "config.ini.AbCdEf.tmp.GhIjKl", "startup.ini.ZyXwVu.tmp" };
@@ -206,10 +227,15 @@ void TestSettings::leftoversOfKilledSavesAreRemoved()
         if (!recent.contains(name))
             QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
     }
+    QLockFile saving(config + ".lock");
+    if (saveRuns)
+        QVERIFY(saving.tryLock(0));
 
     BVRSettings s;
     QStringList left = QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
-    QStringList expected = others + recent + QStringList{ "config.ini", "startup.ini" };
+    QStringList expected = others + recent + QStringList{ "config.ini", "config.ini.LiNkEd.tmp", "startup.ini" };
+    if (saveRuns)
+        expected << leftovers << "config.ini.lock";
     left.sort();
     expected.sort();
     QCOMPARE(left, expected);
