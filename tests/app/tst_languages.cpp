@@ -9,9 +9,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplashScreen>
 #include <QtTest>
 
 #include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 
 // Every language on a handset's screen, portrait and landscape: each control of the
 // document menu, the tool frame and Preferences lies inside the window, and each
@@ -111,13 +114,19 @@ QStringList fontFamiliesFor(const QByteArray &language)
     return families;
 }
 
-// The bounds of the light pixels (the start screen's white text) in shot.
-QRect inkOf(const QImage &shot)
+bool light(QRgb pixel)
+{
+    return qGray(pixel) > 128;
+}
+
+// The bounds of the pixels of shot that are ink (by default the light ones: white
+// text on a dark ground).
+QRect inkOf(const QImage &shot, bool (*isInk)(QRgb) = light)
 {
     QRect ink;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if (qGray(shot.pixel(x, y)) > 128)
+            if (isInk(shot.pixel(x, y)))
                 ink |= QRect(x, y, 1, 1);
         }
     }
@@ -137,6 +146,14 @@ void turn(bvrMainWindow *w, const QSize &size)
 class TestLanguages : public QObject
 {
     Q_OBJECT
+
+    // A handset's screen, portrait and landscape.
+    static void addScreens()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("portrait") << QSize(480, 854);
+        QTest::newRow("landscape") << QSize(854, 480);
+    }
 
 private slots:
     void cleanup()
@@ -246,13 +263,56 @@ private slots:
         }
     }
 
-    // Opened in one orientation, then turned twice while open.
-    void panelsFitTheScreen_data()
+    // The splash picture fills the screen whichever way it is turned, and the loading
+    // text stands whole on it, centred.
+    void splashFillsTheScreen_data() { addScreens(); }
+    void splashFillsTheScreen()
     {
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("portrait") << QSize(480, 854);
-        QTest::newRow("landscape") << QSize(854, 480);
+        QFETCH(QSize, screen);
+        BVRScreen::setOverrideSize(screen);
+        const std::unique_ptr<QSplashScreen> splash = bvrShowSplash();
+        showOnScreen(splash.get());
+        QCOMPARE(splash->size(), screen);
+        const QImage shot = splash->grab().toImage();
+        QCOMPARE(shot.size(), screen);
+
+        // The picture is dark but for its logo: no column of the screen is left in
+        // the light colour of an empty window.
+        for (int x = 0; x < shot.width(); ++x) {
+            int lightPixels = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                lightPixels += qGray(shot.pixel(x, y)) > 150;
+            QVERIFY2(lightPixels < shot.height() / 2,
+                     qPrintable(QStringLiteral("column %1 is light in %2 of %3 pixels").arg(x).arg(lightPixels).arg(shot.height())));
+        }
+        // The logo and its title stand in the middle.
+        const QRect logo = inkOf(shot, [](QRgb pixel) { return qGray(pixel) > 200 && qAbs(qRed(pixel) - qBlue(pixel)) < 30; });
+        QVERIFY(!logo.isEmpty());
+        QVERIFY2(qAbs(logo.left() - (screen.width() - 1 - logo.right())) <= 4,
+                 qPrintable(QStringLiteral("logo at x %1 to %2").arg(logo.left()).arg(logo.right())));
+
+        // The loading text: centred, whole, with the picture's dark ground all round.
+        const QRect message = inkOf(shot, [](QRgb pixel) { return qRed(pixel) > 150 && qRed(pixel) - qBlue(pixel) > 80; });
+        const QString where = QStringLiteral("loading text at (%1, %2, %3x%4)")
+            .arg(message.x()).arg(message.y()).arg(message.width()).arg(message.height());
+        QVERIFY2(!message.isEmpty() && qAbs(message.left() - (screen.width() - 1 - message.right())) <= 4
+                     && qAbs(message.center().y() - screen.height() / 2) <= 8,
+                 qPrintable(where + QStringLiteral(" is not centred")));
+        // (the ring outside the letters' soft edges)
+        const QRect edges = message.adjusted(-3, -3, 3, 3);
+        const QRect ground = message.adjusted(-10, -10, 10, 10);
+        for (int y = ground.top(); y <= ground.bottom(); ++y) {
+            for (int x = ground.left(); x <= ground.right(); ++x) {
+                if (edges.contains(x, y))
+                    continue;
+                QVERIFY2(qGray(shot.pixel(x, y)) < 80,
+                         qPrintable(where + QStringLiteral(" has a light ground at (%1, %2)").arg(x).arg(y)));
+            }
+        }
     }
+
+    // Opened in one orientation, then turned twice while open.
+    void panelsFitTheScreen_data() { addScreens(); }
 
     void panelsFitTheScreen()
     {
