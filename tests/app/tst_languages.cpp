@@ -133,6 +133,25 @@ QRect inkOf(const QImage &shot, bool (*isInk)(QRgb) = light)
     return ink;
 }
 
+// The rows of shot that hold ink, as runs from top to bottom: the lines of a text. An
+// accent a few rows above its letter belongs to the letter's line.
+QList<QPair<int, int>> inkRows(const QImage &shot)
+{
+    QList<QPair<int, int>> runs;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < shot.width() && !inked; ++x)
+            inked = light(shot.pixel(x, y));
+        if (!inked)
+            continue;
+        if (!runs.isEmpty() && runs.last().second >= y - 4)
+            runs.last().second = y;
+        else
+            runs.append({ y, y });
+    }
+    return runs;
+}
+
 // The window turned the way a handset turns it: the screen, then the window.
 void turn(bvrMainWindow *w, const QSize &size)
 {
@@ -309,6 +328,49 @@ private slots:
                          qPrintable(where + QStringLiteral(" has a light ground at (%1, %2)").arg(x).arg(y)));
             }
         }
+    }
+
+    // The tips of the start screen keep a margin to both edges of the screen, and the
+    // same gap lies between each two of them, in each orientation.
+    void startScreenTipsAreSpaced_data() { addScreens(); }
+    void startScreenTipsAreSpaced()
+    {
+        QFETCH(QSize, screen);
+        World world;
+        BVRScreen::setOverrideSize(screen);
+        auto w = startWindow();
+        BVRImageContainer *view = imageView(w.get());
+        QVERIFY(view->isStartScreen());
+        const QImage shot = view->grab().toImage();
+        const QRect ink = inkOf(shot);
+        const QString where = QStringLiteral("%1x%2: text from x %3 to %4")
+            .arg(screen.width()).arg(screen.height()).arg(ink.left()).arg(ink.right());
+        const int margin = screen.width() / 20;
+        QVERIFY2(ink.left() >= margin && shot.width() - 1 - ink.right() >= margin,
+                 qPrintable(where + QStringLiteral(": less than %1 px to an edge").arg(margin)));
+
+        // The lines of text, top to bottom: the title's, then the tips'. The gaps
+        // between two tips stand out from those between two lines of one tip.
+        const QList<QPair<int, int>> lines = inkRows(shot);
+        QStringList runs;
+        QList<int> gaps;
+        for (int i = 0; i < lines.size(); ++i) {
+            runs << QStringLiteral("%1-%2").arg(lines.at(i).first).arg(lines.at(i).second);
+            if (i > 1)
+                gaps << lines.at(i).first - lines.at(i - 1).second - 1;
+        }
+        QVERIFY2(!gaps.isEmpty(), qPrintable(runs.join(QLatin1Char(' '))));
+        const int lineGap = *std::min_element(gaps.begin(), gaps.end());
+        QList<int> tipGaps;
+        for (int gap : qAsConst(gaps)) {
+            if (gap > lineGap + 6)
+                tipGaps << gap;
+        }
+        const QString lineRuns = QStringLiteral(": lines at rows ") + runs.join(QLatin1Char(' '));
+        QVERIFY2(tipGaps.size() == 3, qPrintable(QStringLiteral("not four tips apart") + lineRuns));
+        const auto [least, most] = std::minmax_element(tipGaps.begin(), tipGaps.end());
+        QVERIFY2(*most - *least <= 8,
+                 qPrintable(QStringLiteral("gaps of %1 to %2 px between the tips").arg(*least).arg(*most) + lineRuns));
     }
 
     // Opened in one orientation, then turned twice while open.
