@@ -152,6 +152,23 @@ QList<QPair<int, int>> inkRows(const QImage &shot)
     return runs;
 }
 
+// The space that widget's text (its ink) leaves to each of its edges, as margins;
+// a widget without ink gives -1 at every side.
+QMargins clearance(QWidget *widget, bool (*isInk)(QRgb))
+{
+    const QImage shot = widget->grab().toImage();
+    const QRect ink = inkOf(shot, isInk);
+    if (ink.isEmpty())
+        return QMargins(-1, -1, -1, -1);
+    return QMargins(ink.left(), ink.top(), shot.width() - 1 - ink.right(), shot.height() - 1 - ink.bottom());
+}
+
+QString describe(const QString &what, const QMargins &m)
+{
+    return QStringLiteral("%1: %2 px left, %3 above, %4 right, %5 below")
+        .arg(what).arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
+}
+
 // The window turned the way a handset turns it: the screen, then the window.
 void turn(bvrMainWindow *w, const QSize &size)
 {
@@ -371,6 +388,29 @@ private slots:
         const auto [least, most] = std::minmax_element(tipGaps.begin(), tipGaps.end());
         QVERIFY2(*most - *least <= 8,
                  qPrintable(QStringLiteral("gaps of %1 to %2 px between the tips").arg(*least).arg(*most) + lineRuns));
+    }
+
+    // The longest entry of the document menu keeps as much room to the menu's right
+    // edge as every entry has on its left.
+    void documentMenuKeepsMargins_data() { addScreens(); }
+    void documentMenuKeepsMargins()
+    {
+        QFETCH(QSize, screen);
+        World world;
+        BVRScreen::setOverrideSize(screen);
+        auto w = startWindow(world.fake(QStringLiteral("menu.pdf")));
+        QTRY_VERIFY(idle(w.get()));
+        auto *menu = child<QWidget>(w.get(), "documentMenu");
+        tap(w.get(), child<QWidget>(w.get(), "documentButton"));
+        QTRY_COMPARE(menu->pos(), QPoint(0, 48));
+        const QList<QPushButton *> entries = menu->findChildren<QPushButton *>();
+        QCOMPARE(entries.size(), 4);
+        for (QPushButton *entry : entries) {
+            const QMargins room = clearance(entry, light);
+            const QString what = describe(entry->text(), room);
+            QVERIFY2(room.left() >= 24, qPrintable(what));
+            QVERIFY2(room.right() >= room.left() - 4 || room.right() >= 30, qPrintable(what));
+        }
     }
 
     // Opened in one orientation, then turned twice while open.
