@@ -119,6 +119,11 @@ bool light(QRgb pixel)
     return qGray(pixel) > 128;
 }
 
+bool dark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
 // The bounds of the pixels of shot that are ink (by default the light ones: white
 // text on a dark ground).
 QRect inkOf(const QImage &shot, bool (*isInk)(QRgb) = light)
@@ -410,6 +415,53 @@ private slots:
             const QString what = describe(entry->text(), room);
             QVERIFY2(room.left() >= 24, qPrintable(what));
             QVERIFY2(room.right() >= room.left() - 4 || room.right() >= 30, qPrintable(what));
+        }
+    }
+
+    // Preferences: the Close caption keeps clear of its button's borders, each row's
+    // text (one line or two) of the lines that part the rows, and the switches stand
+    // as far in from the screen's right edge as the texts from its left.
+    void preferencesKeepMargins_data() { addScreens(); }
+    void preferencesKeepMargins()
+    {
+        QFETCH(QSize, screen);
+        World world;
+        BVRScreen::setOverrideSize(screen);
+        auto w = startWindow();
+        auto *frame = child<BVRToolFrame>(w.get(), "toolFrame");
+        tap(w.get(), child<QWidget>(w.get(), "advancedButton"));
+        QTRY_COMPARE(frame->pos(), QPoint(0, w->height() - 48 - frame->height()));
+        tap(w.get(), child<QWidget>(frame, "prefsButton"));
+        auto *preferences = w->findChild<BVRPreferences *>();
+        QVERIFY(preferences && preferences->isVisible());
+
+        auto *close = child<QPushButton>(preferences, "closeButton");
+        const QMargins closeRoom = clearance(close, [](QRgb pixel) { return qGray(pixel) > 200; });
+        QVERIFY2(closeRoom.left() >= 6 && closeRoom.right() >= 6 && closeRoom.top() >= 6 && closeRoom.bottom() >= 6,
+                 qPrintable(describe(close->text(), closeRoom)));
+
+        for (const char *name : { "saveLastLabel", "fullscreenLabel", "textModeLabel", "invertedColorsLabel",
+                                  "textFont", "textEncoding" }) {
+            auto *label = child<QLabel>(preferences, name);
+            const QMargins room = clearance(label, dark);
+            const QString what = describe(QLatin1String(name) + QStringLiteral(" \"") + label->text()
+                                              + QStringLiteral("\" in a row of ")
+                                              + QString::number(label->height()),
+                                          room);
+            // The row's line is the label's last row of pixels.
+            QVERIFY2(room.top() >= 4 && room.bottom() >= 5, qPrintable(what));
+        }
+
+        for (const char *name : { "saveLastButton", "fullscreenButton", "textModeButton", "invertedColorsButton" }) {
+            auto *toggle = child<QPushButton>(preferences, name);
+            QImage shot = toggle->grab().toImage();
+            // Without the row's line along its bottom: the switch's image alone.
+            shot = shot.copy(0, 0, shot.width(), shot.height() - 1);
+            const QRect image = inkOf(shot, [](QRgb pixel) { return qGray(pixel) < 230; });
+            QVERIFY2(!image.isEmpty(), name);
+            const int right = toggle->mapTo(w.get(), image.topRight()).x();
+            QVERIFY2(w->width() - 1 - right >= 10,
+                     qPrintable(QStringLiteral("%1 %2 px from the screen's edge").arg(QLatin1String(name)).arg(w->width() - 1 - right)));
         }
     }
 
