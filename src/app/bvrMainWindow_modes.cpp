@@ -97,6 +97,7 @@ void bvrMainWindow::toggleFullscreenMode()
         return;
     fullscreenToggleButton->setVisible(!fullscreenToggleButton->isVisible());
     setBarsVisible(!fullscreenToggleButton->isVisible());
+    layoutPageView();
 }
 
 void bvrMainWindow::fullscreenToggleClicked()
