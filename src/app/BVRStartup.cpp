@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QSplashScreen>
 #include <QtGlobal>
 
@@ -26,6 +28,46 @@ QString bvrStartupFileFromArguments(const QStringList &arguments)
     return QFileInfo(arguments.at(1)).absoluteFilePath();
 }
 
+QPixmap bvrSplashPixmap(const QImage &picture, const QSize &screen)
+{
+    if (picture.isNull() || screen.isEmpty() || picture.size() == screen)
+        return QPixmap::fromImage(picture);
+    const QImage scaled = picture.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QRect inside(QPoint((screen.width() - scaled.width()) / 2, (screen.height() - scaled.height()) / 2),
+                       scaled.size());
+    QImage filled(screen, QImage::Format_RGB32);
+    QPainter painter(&filled);
+    // The picture's background runs on from its edges (its gradient runs along them),
+    // so the screen shows one picture, whichever way it is turned.
+    const int right = screen.width() - inside.right() - 1;
+    const int bottom = screen.height() - inside.bottom() - 1;
+    painter.drawImage(QRect(0, inside.top(), inside.left(), inside.height()), scaled,
+                      QRect(0, 0, 1, scaled.height()));
+    painter.drawImage(QRect(inside.right() + 1, inside.top(), right, inside.height()), scaled,
+                      QRect(scaled.width() - 1, 0, 1, scaled.height()));
+    painter.drawImage(QRect(0, 0, screen.width(), inside.top()), scaled, QRect(0, 0, scaled.width(), 1));
+    painter.drawImage(QRect(0, inside.bottom() + 1, screen.width(), bottom), scaled,
+                      QRect(0, scaled.height() - 1, scaled.width(), 1));
+    painter.drawImage(inside.topLeft(), scaled);
+    painter.end();
+    return QPixmap::fromImage(filled);
+}
+
+std::unique_ptr<QSplashScreen> bvrShowSplash()
+{
+    const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
+    const QImage picture(QStringLiteral(":/icons/icons/bvr-splash-meego.png"));
+    auto splash = std::make_unique<QSplashScreen>(bvrSplashPixmap(picture, BVRScreen::size()),
+                                                  Qt::WindowStaysOnTopHint);
+    QFont splashFont = splash->font();
+    splashFont.setPixelSize(23);
+    splash->setFont(splashFont);
+    splash->showMessage(languageData->text(BVRTextId::Loading), Qt::AlignCenter, QColor(250, 185, 90));
+    BVRScreen::showFullScreen(splash.get());
+    splash->raise();
+    return splash;
+}
+
 int bvrRunReader(int &argc, char **argv)
 {
     bvrSkipUnusedOpenGL();
@@ -41,16 +83,7 @@ int bvrRunReader(int &argc, char **argv)
     g_startupFile = bvrStartupFileFromArguments(QCoreApplication::arguments());
     QApplication::setStyle(new BVRProxyStyle);
 
-    const BVRLanguageData *languageData = BVRLanguage::getInstance()->getLanguageData();
-
-    QPixmap splashPixmap(QStringLiteral(":/icons/icons/bvr-splash-meego.png"));
-    QSplashScreen splash(splashPixmap, Qt::WindowStaysOnTopHint);
-    QFont splashFont = splash.font();
-    splashFont.setPixelSize(23);
-    splash.setFont(splashFont);
-    splash.showMessage(languageData->text(BVRTextId::Loading), Qt::AlignCenter, QColor(250, 185, 90));
-    BVRScreen::showFullScreen(&splash);
-    splash.raise();
+    const std::unique_ptr<QSplashScreen> splash = bvrShowSplash();
     app.processEvents();
 
     bvrMainWindow window;
@@ -60,7 +93,7 @@ int bvrRunReader(int &argc, char **argv)
         return 0;
     BVRScreen::showFullScreen(&window);
     window.restoreScrollPosition();
-    splash.finish(&window);
+    splash->finish(&window);
     // The splash waits for the window to be on screen and handles events meanwhile. A
     // close that arrived during a slow start is handled then: the window has closed
     // (and saved its session), but before the event loop runs, closing the last window

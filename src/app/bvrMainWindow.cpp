@@ -207,7 +207,10 @@ void bvrMainWindow::layoutPageView()
 {
     QWidget *view = viewMode == ViewModeText ? static_cast<QWidget *>(textEdit)
                                              : static_cast<QWidget *>(imageContainer);
-    if (fullscreenMode) {
+    // Bars brought back over a full-screen page lie over its image; the text view stays
+    // between them, or its first and last lines could never be scrolled out from under.
+    const bool wholeWindow = fullscreenMode && (viewMode != ViewModeText || prevButton->isHidden());
+    if (wholeWindow) {
         view->setFixedSize(width(), height());
         view->move(0, 0);
     } else {

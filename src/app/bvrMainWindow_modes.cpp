@@ -99,6 +99,7 @@ void bvrMainWindow::toggleFullscreenMode()
         return;
     fullscreenToggleButton->setVisible(!fullscreenToggleButton->isVisible());
     setBarsVisible(!fullscreenToggleButton->isVisible());
+    layoutPageView();
 }
 
 void bvrMainWindow::fullscreenToggleClicked()

@@ -8,6 +8,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+namespace {
+// The width of a newly made button, which the Close button keeps where its caption fits
+// with this much room (borders included) to either side.
+constexpr int CloseButtonWidth = 100;
+constexpr int CloseCaptionRoom = 12;
+}
+
 BVRTouchDialog::BVRTouchDialog(QWidget *parent)
     : QWidget(parent), ui(new Ui::BVRTouchDialog)
 {
@@ -62,8 +69,11 @@ void BVRTouchDialog::resizeEvent(QResizeEvent *event)
 void BVRTouchDialog::placeCloseButton()
 {
     // A quarter of the button's width stays free at the right edge; vertically it is
-    // centred on the title row.
+    // centred on the title row. It is as wide as a new button, or wider where the
+    // language's caption needs more, so that the caption keeps clear of its borders.
     const int titleHeight = ui->titleLabel->height();
-    closeButton->setFixedHeight((3 * titleHeight) / 4);
+    closeButton->ensurePolished();
+    const int captionWidth = closeButton->fontMetrics().horizontalAdvance(closeButton->text());
+    closeButton->setFixedSize(qMax(CloseButtonWidth, captionWidth + 2 * CloseCaptionRoom), (3 * titleHeight) / 4);
     closeButton->move(width() - (5 * closeButton->width()) / 4, titleHeight / 2 - closeButton->height() / 2);
 }

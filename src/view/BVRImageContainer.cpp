@@ -4,11 +4,12 @@
 #include "BVRPinch.h"
 
 #include <QPainter>
+#include <QVector>
 #include <QPaintEvent>
 #include <QScrollBar>
 
-#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 constexpr int OverlayInset = 5;
@@ -74,59 +75,67 @@ QPixmap BVRImageContainer::paintStartScreen(const QSize &screen)
     QPainter painter(&pixmap);
     painter.setPen(Qt::white);
 
-    // The texts keep their sizes unless one would spill out of its band (a narrow
-    // portrait screen, a long translation, a wide fallback font): then the title, or
-    // all four tips alike, take the largest smaller size at which each fits, so that
-    // no text runs into the next.
-    struct Band
-    {
-        QRect rect;
-        int flags;
-        QString text;
-    };
-    auto fittingSize = [](const QList<Band> &bands, int pointSize, int weight) {
-        QFont font(QStringLiteral("Courier New"), pointSize, weight);
-        for (; pointSize > MinStartScreenPointSize; --pointSize) {
-            font.setPointSize(pointSize);
-            const QFontMetrics metrics(font);
-            const bool fits = std::all_of(bands.begin(), bands.end(), [&metrics](const Band &band) {
-                const QRect needed = metrics.boundingRect(band.rect, band.flags, band.text);
-                return needed.height() <= band.rect.height() && needed.width() <= band.rect.width();
-            });
-            if (fits)
-                break;
-        }
-        return pointSize;
-    };
-    auto drawBands = [&painter, &fittingSize](const QList<Band> &bands, int pointSize, int weight) {
-        painter.setFont(QFont(QStringLiteral("Courier New"), fittingSize(bands, pointSize, weight), weight));
-        for (const Band &band : bands)
-            painter.drawText(band.rect, band.flags, band.text);
-    };
-
-    int y = sh / 9;
+    // The texts keep a margin at both sides, as a page's message does, so that no
+    // line runs to the screen's edge.
+    const int margin = sw / 12;
+    const int columnWidth = qMax(1, sw - 2 * margin);
+    const int titleTop = sh / 9;
     const int titleHeight = sh / 12;
-    drawBands({{QRect(0, y, sw, titleHeight), Qt::AlignHCenter | Qt::AlignTop,
-                texts->text(BVRTextId::TipsAndTricks)}},
-              24, QFont::Bold);
-    y += titleHeight;
+    // The tips end a sixth of the screen above its bottom at the latest: clear of the
+    // bottom bar, which covers the image's last rows where the bars are shown.
+    const int tipsBottom = sh - sh / 6;
 
-    const struct
-    {
-        BVRTextId id;
-        int height;
-    } tips[] = {
-        {BVRTextId::TipPinchZoom, sh / 10},
-        {BVRTextId::TipDoubleTapSides, sh / 10},
-        {BVRTextId::TipDoubleTapCenter, sh / 12},
-        {BVRTextId::TipScrollOnEdge, sh / 8},
-    };
-    QList<Band> tipBands;
-    for (const auto &tip : tips) {
-        tipBands.append({QRect(0, y, sw, tip.height), Qt::AlignCenter | Qt::TextWordWrap, texts->text(tip.id)});
-        y += tip.height;
+    QFont font(QStringLiteral("Courier New"), 24, QFont::Bold);
+    const QString title = texts->text(BVRTextId::TipsAndTricks);
+    const QRect titleRect(margin, titleTop, columnWidth, titleHeight);
+    const int titleFlags = Qt::AlignHCenter | Qt::AlignTop;
+    // A text shrinks only when it would leave its place (a narrow portrait screen, a
+    // long translation, a wide fallback font).
+    QRect titleNeeded;
+    for (;; font.setPointSize(font.pointSize() - 1)) {
+        titleNeeded = QFontMetrics(font).boundingRect(titleRect, titleFlags, title);
+        if ((titleNeeded.width() <= titleRect.width() && titleNeeded.height() <= titleRect.height())
+            || font.pointSize() <= MinStartScreenPointSize)
+            break;
     }
-    drawBands(tipBands, 19, QFont::Normal);
+    painter.setFont(font);
+    painter.drawText(titleRect, titleFlags, title);
+    const int titleBottom = titleTop + qMin(titleNeeded.height(), titleHeight);
+
+    const QString tips[] = {
+        texts->text(BVRTextId::TipPinchZoom),
+        texts->text(BVRTextId::TipDoubleTapSides),
+        texts->text(BVRTextId::TipDoubleTapCenter),
+        texts->text(BVRTextId::TipScrollOnEdge),
+    };
+    const int tipFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    // The four tips share one size, each as high as its wrapped lines, and the same
+    // gap lies between each two, whatever their lengths in the language.
+    font = QFont(QStringLiteral("Courier New"), 19, QFont::Normal);
+    QVector<int> heights;
+    int gap = 0;
+    for (;; font.setPointSize(font.pointSize() - 1)) {
+        const QFontMetrics metrics(font);
+        gap = metrics.lineSpacing() * 3 / 4;
+        heights.clear();
+        // The title stands as far above the first tip as the tips stand apart.
+        int total = gap * int(std::size(tips));
+        bool fitsWidth = true;
+        for (const QString &tip : tips) {
+            const QRect needed = metrics.boundingRect(QRect(0, 0, columnWidth, sh), tipFlags, tip);
+            fitsWidth = fitsWidth && needed.width() <= columnWidth;
+            heights.append(needed.height());
+            total += needed.height();
+        }
+        if ((fitsWidth && total <= tipsBottom - titleBottom) || font.pointSize() <= MinStartScreenPointSize)
+            break;
+    }
+    painter.setFont(font);
+    int y = titleBottom + gap;
+    for (int i = 0; i < int(std::size(tips)); ++i) {
+        painter.drawText(QRect(margin, y, columnWidth, heights.at(i)), tipFlags, tips[i]);
+        y += heights.at(i) + gap;
+    }
     return pixmap;
 }
 

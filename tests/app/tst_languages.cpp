@@ -9,9 +9,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplashScreen>
 #include <QtTest>
 
 #include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 
 // Every language on a handset's screen, portrait and landscape: each control of the
 // document menu, the tool frame and Preferences lies inside the window, and each
@@ -111,17 +114,64 @@ QStringList fontFamiliesFor(const QByteArray &language)
     return families;
 }
 
-// The bounds of the light pixels (the start screen's white text) in shot.
-QRect inkOf(const QImage &shot)
+bool light(QRgb pixel)
+{
+    return qGray(pixel) > 128;
+}
+
+bool dark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+// The bounds of the pixels of shot that are ink (by default the light ones: white
+// text on a dark ground).
+QRect inkOf(const QImage &shot, bool (*isInk)(QRgb) = light)
 {
     QRect ink;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if (qGray(shot.pixel(x, y)) > 128)
+            if (isInk(shot.pixel(x, y)))
                 ink |= QRect(x, y, 1, 1);
         }
     }
     return ink;
+}
+
+// The rows of shot that hold ink, as runs from top to bottom: the lines of a text. An
+// accent a few rows above its letter belongs to the letter's line.
+QList<QPair<int, int>> inkRows(const QImage &shot)
+{
+    QList<QPair<int, int>> runs;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < shot.width() && !inked; ++x)
+            inked = light(shot.pixel(x, y));
+        if (!inked)
+            continue;
+        if (!runs.isEmpty() && runs.last().second >= y - 4)
+            runs.last().second = y;
+        else
+            runs.append({ y, y });
+    }
+    return runs;
+}
+
+// The space that widget's text (its ink) leaves to each of its edges, as margins;
+// a widget without ink gives -1 at every side.
+QMargins clearance(QWidget *widget, bool (*isInk)(QRgb))
+{
+    const QImage shot = widget->grab().toImage();
+    const QRect ink = inkOf(shot, isInk);
+    if (ink.isEmpty())
+        return QMargins(-1, -1, -1, -1);
+    return QMargins(ink.left(), ink.top(), shot.width() - 1 - ink.right(), shot.height() - 1 - ink.bottom());
+}
+
+QString describe(const QString &what, const QMargins &m)
+{
+    return QStringLiteral("%1: %2 px left, %3 above, %4 right, %5 below")
+        .arg(what).arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
 }
 
 // The window turned the way a handset turns it: the screen, then the window.
@@ -137,6 +187,14 @@ void turn(bvrMainWindow *w, const QSize &size)
 class TestLanguages : public QObject
 {
     Q_OBJECT
+
+    // A handset's screen, portrait and landscape.
+    static void addScreens()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("portrait") << QSize(480, 854);
+        QTest::newRow("landscape") << QSize(854, 480);
+    }
 
 private slots:
     void cleanup()
@@ -246,13 +304,169 @@ private slots:
         }
     }
 
-    // Opened in one orientation, then turned twice while open.
-    void panelsFitTheScreen_data()
+    // The splash picture fills the screen whichever way it is turned, and the loading
+    // text stands whole on it, centred.
+    void splashFillsTheScreen_data() { addScreens(); }
+    void splashFillsTheScreen()
     {
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("portrait") << QSize(480, 854);
-        QTest::newRow("landscape") << QSize(854, 480);
+        QFETCH(QSize, screen);
+        BVRScreen::setOverrideSize(screen);
+        const std::unique_ptr<QSplashScreen> splash = bvrShowSplash();
+        showOnScreen(splash.get());
+        QCOMPARE(splash->size(), screen);
+        const QImage shot = splash->grab().toImage();
+        QCOMPARE(shot.size(), screen);
+
+        // The picture is dark but for its logo: no column of the screen is left in
+        // the light colour of an empty window.
+        for (int x = 0; x < shot.width(); ++x) {
+            int lightPixels = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                lightPixels += qGray(shot.pixel(x, y)) > 150;
+            QVERIFY2(lightPixels < shot.height() / 2,
+                     qPrintable(QStringLiteral("column %1 is light in %2 of %3 pixels").arg(x).arg(lightPixels).arg(shot.height())));
+        }
+        // The logo and its title stand in the middle.
+        const QRect logo = inkOf(shot, [](QRgb pixel) { return qGray(pixel) > 200 && qAbs(qRed(pixel) - qBlue(pixel)) < 30; });
+        QVERIFY(!logo.isEmpty());
+        QVERIFY2(qAbs(logo.left() - (screen.width() - 1 - logo.right())) <= 4,
+                 qPrintable(QStringLiteral("logo at x %1 to %2").arg(logo.left()).arg(logo.right())));
+
+        // The loading text: centred, whole, with the picture's dark ground all round.
+        const QRect message = inkOf(shot, [](QRgb pixel) { return qRed(pixel) > 150 && qRed(pixel) - qBlue(pixel) > 80; });
+        const QString where = QStringLiteral("loading text at (%1, %2, %3x%4)")
+            .arg(message.x()).arg(message.y()).arg(message.width()).arg(message.height());
+        QVERIFY2(!message.isEmpty() && qAbs(message.left() - (screen.width() - 1 - message.right())) <= 4
+                     && qAbs(message.center().y() - screen.height() / 2) <= 8,
+                 qPrintable(where + QStringLiteral(" is not centred")));
+        // (the ring outside the letters' soft edges)
+        const QRect edges = message.adjusted(-3, -3, 3, 3);
+        const QRect ground = message.adjusted(-10, -10, 10, 10);
+        for (int y = ground.top(); y <= ground.bottom(); ++y) {
+            for (int x = ground.left(); x <= ground.right(); ++x) {
+                if (edges.contains(x, y))
+                    continue;
+                QVERIFY2(qGray(shot.pixel(x, y)) < 80,
+                         qPrintable(where + QStringLiteral(" has a light ground at (%1, %2)").arg(x).arg(y)));
+            }
+        }
     }
+
+    // The tips of the start screen keep a margin to both edges of the screen, and the
+    // same gap lies between each two of them, in each orientation.
+    void startScreenTipsAreSpaced_data() { addScreens(); }
+    void startScreenTipsAreSpaced()
+    {
+        QFETCH(QSize, screen);
+        World world;
+        BVRScreen::setOverrideSize(screen);
+        auto w = startWindow();
+        BVRImageContainer *view = imageView(w.get());
+        QVERIFY(view->isStartScreen());
+        const QImage shot = view->grab().toImage();
+        const QRect ink = inkOf(shot);
+        const QString where = QStringLiteral("%1x%2: text from x %3 to %4")
+            .arg(screen.width()).arg(screen.height()).arg(ink.left()).arg(ink.right());
+        const int margin = screen.width() / 20;
+        QVERIFY2(ink.left() >= margin && shot.width() - 1 - ink.right() >= margin,
+                 qPrintable(where + QStringLiteral(": less than %1 px to an edge").arg(margin)));
+
+        // The lines of text, top to bottom: the title's, then the tips'. The gaps
+        // between two tips stand out from those between two lines of one tip.
+        const QList<QPair<int, int>> lines = inkRows(shot);
+        QStringList runs;
+        QList<int> gaps;
+        for (int i = 0; i < lines.size(); ++i) {
+            runs << QStringLiteral("%1-%2").arg(lines.at(i).first).arg(lines.at(i).second);
+            if (i > 1)
+                gaps << lines.at(i).first - lines.at(i - 1).second - 1;
+        }
+        QVERIFY2(!gaps.isEmpty(), qPrintable(runs.join(QLatin1Char(' '))));
+        const int lineGap = *std::min_element(gaps.begin(), gaps.end());
+        QList<int> tipGaps;
+        for (int gap : qAsConst(gaps)) {
+            if (gap > lineGap + 6)
+                tipGaps << gap;
+        }
+        const QString lineRuns = QStringLiteral(": lines at rows ") + runs.join(QLatin1Char(' '));
+        QVERIFY2(tipGaps.size() == 3, qPrintable(QStringLiteral("not four tips apart") + lineRuns));
+        const auto [least, most] = std::minmax_element(tipGaps.begin(), tipGaps.end());
+        QVERIFY2(*most - *least <= 8,
+                 qPrintable(QStringLiteral("gaps of %1 to %2 px between the tips").arg(*least).arg(*most) + lineRuns));
+    }
+
+    // The longest entry of the document menu keeps as much room to the menu's right
+    // edge as every entry has on its left.
+    void documentMenuKeepsMargins_data() { addScreens(); }
+    void documentMenuKeepsMargins()
+    {
+        QFETCH(QSize, screen);
+        World world;
+        BVRScreen::setOverrideSize(screen);
+        auto w = startWindow(world.fake(QStringLiteral("menu.pdf")));
+        QTRY_VERIFY(idle(w.get()));
+        auto *menu = child<QWidget>(w.get(), "documentMenu");
+        tap(w.get(), child<QWidget>(w.get(), "documentButton"));
+        QTRY_COMPARE(menu->pos(), QPoint(0, 48));
+        const QList<QPushButton *> entries = menu->findChildren<QPushButton *>();
+        QCOMPARE(entries.size(), 4);
+        for (QPushButton *entry : entries) {
+            const QMargins room = clearance(entry, light);
+            const QString what = describe(entry->text(), room);
+            QVERIFY2(room.left() >= 24, qPrintable(what));
+            QVERIFY2(room.right() >= room.left() - 4 || room.right() >= 30, qPrintable(what));
+        }
+    }
+
+    // Preferences: the Close caption keeps clear of its button's borders, each row's
+    // text (one line or two) of the lines that part the rows, and the switches stand
+    // as far in from the screen's right edge as the texts from its left.
+    void preferencesKeepMargins_data() { addScreens(); }
+    void preferencesKeepMargins()
+    {
+        QFETCH(QSize, screen);
+        World world;
+        BVRScreen::setOverrideSize(screen);
+        auto w = startWindow();
+        auto *frame = child<BVRToolFrame>(w.get(), "toolFrame");
+        tap(w.get(), child<QWidget>(w.get(), "advancedButton"));
+        QTRY_COMPARE(frame->pos(), QPoint(0, w->height() - 48 - frame->height()));
+        tap(w.get(), child<QWidget>(frame, "prefsButton"));
+        auto *preferences = w->findChild<BVRPreferences *>();
+        QVERIFY(preferences && preferences->isVisible());
+
+        auto *close = child<QPushButton>(preferences, "closeButton");
+        const QMargins closeRoom = clearance(close, [](QRgb pixel) { return qGray(pixel) > 200; });
+        QVERIFY2(closeRoom.left() >= 6 && closeRoom.right() >= 6 && closeRoom.top() >= 6 && closeRoom.bottom() >= 6,
+                 qPrintable(describe(close->text(), closeRoom)));
+
+        for (const char *name : { "saveLastLabel", "fullscreenLabel", "textModeLabel", "invertedColorsLabel",
+                                  "textFont", "textEncoding" }) {
+            auto *label = child<QLabel>(preferences, name);
+            const QMargins room = clearance(label, dark);
+            const QString what = describe(QLatin1String(name) + QStringLiteral(" \"") + label->text()
+                                              + QStringLiteral("\" in a row of ")
+                                              + QString::number(label->height()),
+                                          room);
+            // The row's line is the label's last row of pixels.
+            QVERIFY2(room.top() >= 4 && room.bottom() >= 5, qPrintable(what));
+        }
+
+        for (const char *name : { "saveLastButton", "fullscreenButton", "textModeButton", "invertedColorsButton" }) {
+            auto *toggle = child<QPushButton>(preferences, name);
+            QImage shot = toggle->grab().toImage();
+            // Without the row's line along its bottom: the switch's image alone.
+            shot = shot.copy(0, 0, shot.width(), shot.height() - 1);
+            const QRect image = inkOf(shot, [](QRgb pixel) { return qGray(pixel) < 230; });
+            QVERIFY2(!image.isEmpty(), name);
+            const int right = toggle->mapTo(w.get(), image.topRight()).x();
+            QVERIFY2(w->width() - 1 - right >= 10,
+                     qPrintable(QStringLiteral("%1 %2 px from the screen's edge").arg(QLatin1String(name)).arg(w->width() - 1 - right)));
+        }
+    }
+
+    // Opened in one orientation, then turned twice while open.
+    void panelsFitTheScreen_data() { addScreens(); }
 
     void panelsFitTheScreen()
     {

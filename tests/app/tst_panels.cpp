@@ -1,6 +1,7 @@
 #include "BVRBars.h"
 #include "BVRDocumentMenu.h"
 #include "BVRInputDialog.h"
+#include "BVRTextEdit.h"
 #include "BVRToolFrame.h"
 #include "ShellTestHelpers.h"
 #include "WindowTestWorld.h"
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QtTest>
 
@@ -293,6 +295,58 @@ private slots:
         QTRY_VERIFY(frame->isHidden() && animationOf(w.get(), frame)->state() == QAbstractAnimation::Stopped);
         QVERIFY(!bar->isVisible());
         QVERIFY(restore->isVisible());
+    }
+
+    // Full screen in text mode: the bars that the restore button brings back leave the
+    // text's first line and its last one to be read, each scrolled as far as it goes;
+    // once they hide again, the text has the whole screen.
+    void fullscreenTextClearOfBars_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("portrait") << QSize(480, 854);
+        QTest::newRow("landscape") << QSize(854, 480);
+    }
+
+    void fullscreenTextClearOfBars()
+    {
+        QFETCH(QSize, screen);
+        World world;
+        BVRScreen::setOverrideSize(screen);
+        world.home.write({ { QStringLiteral("Global/fullscreen-mode"), true },
+                           { QStringLiteral("Global/word-wrap"), true },
+                           { QStringLiteral("Global/text-mode-noted"), true } });
+        auto w = startWindow(world.fake(QStringLiteral("text.pdf")));
+        QTRY_VERIFY(idle(w.get()));
+        QCOMPARE(w->getViewMode(), bvrMainWindow::ViewModeText);
+        auto *text = child<BVRTextEdit>(w.get(), "textEdit");
+        QCOMPARE(text->geometry(), QRect(QPoint(0, 0), screen));
+
+        tap(w.get(), child<QToolButton>(w.get(), "fullscreenToggleButton"));
+        QWidget *topBar = child<QWidget>(w.get(), "pageLabel");
+        QWidget *bottomBar = child<QWidget>(w.get(), "prevButton");
+        QVERIFY(topBar->isVisible() && bottomBar->isVisible());
+
+        // Where a line of the text stands in the window.
+        auto lineAt = [&](QTextCursor::MoveOperation where) {
+            QTextCursor cursor(text->document());
+            cursor.movePosition(where);
+            const QRect line = text->cursorRect(cursor);
+            return QRect(text->viewport()->mapTo(w.get(), line.topLeft()), line.size());
+        };
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(w->windowHandle(), Qt::Key_Up);
+        QCOMPARE(text->getScrollPosition().y(), 0);
+        const QRect first = lineAt(QTextCursor::Start);
+        QVERIFY2(first.top() >= topBar->geometry().bottom() + 1,
+                 qPrintable(QStringLiteral("first line at y %1 under the top bar").arg(first.top())));
+        text->setScrollPoint(text->getMaxScrollPosition());
+        const QRect last = lineAt(QTextCursor::End);
+        QVERIFY2(last.bottom() < bottomBar->geometry().top(),
+                 qPrintable(QStringLiteral("last line down to y %1 under the bottom bar").arg(last.bottom())));
+
+        tap(w.get(), text->viewport(), QPoint(text->width() / 2, text->height() / 2));
+        QTRY_VERIFY(!topBar->isVisible());
+        QCOMPARE(text->geometry(), QRect(QPoint(0, 0), screen));
     }
 
     void zoomTo_data()

@@ -122,7 +122,13 @@ private slots:
         dialog.setContentWidget(expandingWidget(&dialog));
         auto *close = child<QPushButton>(&dialog, "closeButton");
         QCOMPARE(close->text(), texts()[BVRTextId::Close]);
-        QCOMPARE(close->geometry(), QRect(205, 8, 100, 48)); // placed for the form's size
+        // 100 wide, or wider where the language's caption needs it (Russian); a quarter
+        // of the width stays free at the right whatever the width.
+        const int width = close->width();
+        QVERIFY(width >= 100);
+        const int shift = 5 * width / 4 - 125;
+        expected.rx() -= shift;
+        QCOMPARE(close->geometry(), QRect(205 - shift, 8, width, 48)); // placed for the form's size
         // Shown, the dialog covers the window at the window's size.
         const QSize windowSize = window->size();
         window->resize(size);
@@ -131,7 +137,7 @@ private slots:
         QCOMPARE(dialog.size(), windowSize);
         window->resize(size);
         QCOMPARE(dialog.size(), size);
-        QCOMPARE(close->geometry(), QRect(expected, QSize(100, 48)));
+        QCOMPARE(close->geometry(), QRect(expected, QSize(width, 48)));
         window->resize(windowSize);
         QCOMPARE(child<QLabel>(&dialog, "titleLabel")->height(), 64);
 
