@@ -13,7 +13,6 @@
 #include <QtGlobal>
 
 #include <cstdio>
-#include <cstdlib>
 
 QString g_startupFile;
 
@@ -79,7 +78,7 @@ int bvrRunReader(int &argc, char **argv)
     // let go of in time must not keep the process: nothing is left to do in order.
     if (!window.stopRendering(BVRQuitSignals::GraceMs)) {
         std::fflush(nullptr);
-        std::_Exit(code);
+        BVRQuitSignals::endNow(code);
     }
     return code;
 }

@@ -2,7 +2,11 @@
 // real classes, for tests that watch what happens to the process:
 // - a document whose name starts with "abort" ends the process abnormally while it opens;
 // - one whose name starts with "slow-close" takes a second to open, and a close request
-//   for the window arrives meanwhile, as from the window system or a signal.
+//   for the window arrives meanwhile, as from the window system or a signal;
+// - one whose name starts with "stopping" draws its first page for 20 s unless it is
+//   stopped, as a DjVu or TIFF page that the library gives up when asked;
+// - one whose name starts with "hang" never finishes opening, as a damaged file the
+//   library repairs for ever; it writes "opening" to the standard output first.
 // Every other file opens as in the reader. With BVR_CLOSE_WHEN_RUNNING in the
 // environment the window is closed as soon as the event loop runs, so that a start
 // that comes up shows as a normal exit. With BVR_TERM the process sends itself SIGTERM
@@ -13,7 +17,8 @@
 //   hides, queued before the request to quit that the closing makes;
 // - "browser": once the open button has brought up the file browser.
 // With BVR_PAGE_ON the reader turns one page on once its document is shown, and then
-// writes "ready" to its standard output.
+// writes "ready" to its standard output; with BVR_OPEN as well, it then opens the
+// document that names, as the open command does.
 // With BVR_TURN_THEN the next page is asked for once the event loop runs, and while it
 // renders the reader is ended ("term": SIGTERM, "close": the window is closed); the
 // line "ending" on the standard output comes just before.
@@ -111,6 +116,9 @@ void installPageOn()
         poll->stop();
         std::printf("ready\n");
         std::fflush(stdout);
+        const QString open = qEnvironmentVariable("BVR_OPEN");
+        if (!open.isEmpty())
+            QTimer::singleShot(0, window, [window, open] { window->openDocument(open); });
     });
     poll->start(5);
 }
@@ -150,12 +158,22 @@ void installTestDocuments()
         const QString name = QFileInfo(path).fileName();
         if (name.startsWith(QLatin1String("abort")))
             std::abort();
+        if (name.startsWith(QLatin1String("hang"))) {
+            std::printf("opening\n");
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        }
+        FakeConfig config;
+        config.stats = std::make_shared<FakeStats>();
+        if (name.startsWith(QLatin1String("stopping"))) {
+            config.stats->blockNext = true;
+            return new FakeDocument(path, parent, config);
+        }
         if (!name.startsWith(QLatin1String("slow-close")))
             return nullptr;
         QThread::msleep(1000);
         QMetaObject::invokeMethod(parent, "close", Qt::QueuedConnection);
-        FakeConfig config;
-        config.stats = std::make_shared<FakeStats>();
         return new FakeDocument(path, parent, config);
     });
 

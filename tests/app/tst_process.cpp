@@ -85,6 +85,41 @@ private:
     bool failWrites = false;
 };
 
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The next line the reader writes to its standard output, empty when none comes
+// within a minute.
+QByteArray nextLine(QProcess &reader)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!reader.canReadLine() && reader.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+    }
+    return reader.readLine().trimmed();
+}
+
+// Whether a process runs: one that has ended but not yet been reaped by whoever
+// adopted it does not.
+bool running(pid_t pid)
+{
+    const QByteArray stat = contents(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int end = stat.lastIndexOf(')');
+    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
+}
+
+// A signal's bit in one of the masks of /proc/PID/status ("SigIgn", "SigCgt").
+bool inSignalMask(qint64 pid, const QByteArray &mask, int signal)
+{
+    for (const QByteArray &line : contents(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+        if (line.startsWith(mask + ':'))
+            return (line.mid(mask.size() + 1).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
 } // namespace
 
 // The fate of a whole reader process: the reader's start-up runs in a process of its
@@ -111,6 +146,14 @@ private slots:
     void slowPageDoesNotHoldTheEnd_data();
     void slowPageDoesNotHoldTheEnd();
 
+    // Signals while the library holds the GUI thread, forced ends and signals ignored
+    // from the start.
+    void signalWhileOpeningFromTheWindowEndsTheReader();
+    void forcedEndTakesThePageTextHelper_data();
+    void forcedEndTakesThePageTextHelper();
+    void quitSignalIgnoredAtStartStaysIgnored_data();
+    void quitSignalIgnoredAtStartStaysIgnored();
+
 private:
     // The reader's environment: its home, and the test hooks of reader_harness.
     QProcessEnvironment environment(bool closeWhenRunning, const QByteArray &term) const;
@@ -119,6 +162,12 @@ private:
     // and kept in readerErrors.
     bool runReader(const QStringList &arguments, bool closeWhenRunning, QProcess::ExitStatus *status,
                    int *code, const QByteArray &term = QByteArray());
+    // Starts the reader, or a program that runs it, in its home with the test hooks of
+    // extraEnvironment; what it writes to its standard error is forwarded.
+    void startReader(QProcess &reader, const QStringList &arguments,
+                     const QString &program = QStringLiteral(BVR_READER_HARNESS)) const;
+    // The settings folder, with the what's-new box already seen.
+    void newsSeen() const;
     QString configPath() const { return home->filePath(".bvrviewer/config.ini"); }
     QVariant stored(const QString &key) const { return QSettings(configPath(), QSettings::IniFormat).value(key); }
 
@@ -158,8 +207,8 @@ QProcessEnvironment TestProcess::environment(bool closeWhenRunning, const QByteA
     env.remove("BVR_TERM");
     if (!term.isEmpty())
         env.insert("BVR_TERM", QString::fromLatin1(term));
-    env.insert(extraEnvironment);
     env.remove("BVR_TURN_THEN");
+    env.insert(extraEnvironment);
     return env;
 }
 
@@ -181,6 +230,20 @@ bool TestProcess::runReader(const QStringList &arguments, bool closeWhenRunning,
     *status = reader.exitStatus();
     *code = reader.exitCode();
     return true;
+}
+
+void TestProcess::startReader(QProcess &reader, const QStringList &arguments, const QString &program) const
+{
+    reader.setProcessEnvironment(environment(false, QByteArray()));
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(program, arguments);
+}
+
+void TestProcess::newsSeen() const
+{
+    QDir().mkpath(home->filePath(".bvrviewer"));
+    QSettings settings(configPath(), QSettings::IniFormat);
+    settings.setValue("Global/news-shown-version", BVRSettings::getVersion());
 }
 
 void TestProcess::hostileTextDoesNotEndTheReader_data()
@@ -592,6 +655,143 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
         // start is over, and the next start reopens the document by itself.
         QVERIFY(!QFile::exists(home->filePath(".bvrviewer/opening")));
     }
+}
+
+// SIGTERM while a document chosen in the window opens and the library holds the GUI
+// thread (a damaged file repaired for ever): the reader ends, with the session of the
+// document it showed before stored.
+void TestProcess::signalWhileOpeningFromTheWindowEndsTheReader()
+{
+    const QString book = home->filePath("book.pdf");
+    QVERIFY(writeFile(book, makePdf({ PdfPage(), PdfPage() })));
+    const QString hang = home->filePath("hang.pdf");
+    QVERIFY(writeFile(hang, QByteArray()));
+    newsSeen();
+    QProcess reader;
+    extraEnvironment.insert("BVR_PAGE_ON", "1");
+    extraEnvironment.insert("BVR_OPEN", hang);
+    startReader(reader, { book });
+    const auto kill = qScopeGuard([&reader] {
+        reader.kill();
+        reader.waitForFinished();
+    });
+    QCOMPARE(nextLine(reader), QByteArray("ready"));
+    QCOMPARE(nextLine(reader), QByteArray("opening"));
+    reader.terminate();
+    QVERIFY2(reader.waitForFinished(10000), "the reader waits for the library");
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    const QString group = BVRSettings::getSessionGroup(book);
+    QCOMPARE(stored("Global/last-session").toString(), group);
+    QCOMPARE(stored(group + "/page").toInt(), 2);
+}
+
+void TestProcess::forcedEndTakesThePageTextHelper_data()
+{
+    QTest::addColumn<bool>("answersFirstPage");
+    QTest::addColumn<QByteArray>("turnThen");
+    // Read in the GUI thread while the window is built: the process ends from the
+    // signal handler once the grace is over.
+    QTest::newRow("first page at start") << false << QByteArray();
+    // Read in the render thread, which the library does not let go of in time.
+    QTest::newRow("page turned to") << true << QByteArray("term");
+}
+
+// The page-text helper never answers and the reader is ended without waiting for it:
+// the helper ends with the reader instead of living on, adopted by another process.
+// A stand-in takes the helper's place beside a copy of the reader.
+void TestProcess::forcedEndTakesThePageTextHelper()
+{
+    QFETCH(bool, answersFirstPage);
+    QFETCH(QByteArray, turnThen);
+    QTemporaryDir programs(QDir::current().filePath("programs-XXXXXX"));
+    QVERIFY(programs.isValid());
+    const QString program = programs.filePath("reader_harness");
+    if (::link(BVR_READER_HARNESS, QFile::encodeName(program).constData()) != 0)
+        QVERIFY(QFile::copy(BVR_READER_HARNESS, program));
+    const QString helpers = home->filePath("helpers");
+    {
+        QFile standIn(programs.filePath("bvrviewer-pagetext"));
+        QVERIFY(standIn.open(QIODevice::WriteOnly));
+        // Answers the document's name and first page with "no text" when asked to,
+        // then reads nothing more.
+        standIn.write("#!/bin/sh\n"
+                      "echo $$ >> \"$HOME/helpers\"\n"
+                      "if [ -n \"$BVR_STANDIN_ANSWERS\" ]; then\n"
+                      "    read -r n; dd bs=1 count=\"$n\" of=/dev/null 2>/dev/null\n"
+                      "    read -r n; dd bs=1 count=\"$n\" of=/dev/null 2>/dev/null\n"
+                      "    printf '1\\n-'\n"
+                      "fi\n"
+                      "exec sleep 600\n");
+        QVERIFY(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray folder = QFile::encodeName(home->path());
+    const QString error = OddNames::makeDocument(folder, "book.djvu");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    newsSeen();
+    QSettings(configPath(), QSettings::IniFormat).setValue("Global/word-wrap", true);
+
+    QProcess reader;
+    if (answersFirstPage)
+        extraEnvironment.insert("BVR_STANDIN_ANSWERS", "1");
+    if (!turnThen.isEmpty())
+        extraEnvironment.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
+    startReader(reader, { home->filePath("book.djvu") }, program);
+    const auto kill = qScopeGuard([&reader, &helpers] {
+        reader.kill();
+        reader.waitForFinished();
+        for (const QByteArray &pid : contents(helpers).split('\n')) {
+            if (pid.toInt() > 0)
+                ::kill(pid_t(pid.toInt()), SIGKILL);
+        }
+    });
+    if (turnThen.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(contents(helpers).endsWith('\n'), 10000);
+        reader.terminate();
+    } else {
+        QCOMPARE(nextLine(reader), QByteArray("ending"));
+    }
+    QVERIFY2(reader.waitForFinished(20000), "the reader waits for the helper");
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    const QList<QByteArray> pids = contents(helpers).trimmed().split('\n');
+    QCOMPARE(pids.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!running(pid_t(pids.first().toInt())), 10000);
+}
+
+void TestProcess::quitSignalIgnoredAtStartStaysIgnored_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGHUP, under nohup") << int(SIGHUP);
+    // A job that a script starts in the background.
+    QTest::newRow("SIGINT, in the background") << int(SIGINT);
+}
+
+// A signal ignored by whoever started the reader stays ignored once the window runs;
+// the other quit signals still end it in order.
+void TestProcess::quitSignalIgnoredAtStartStaysIgnored()
+{
+    QFETCH(int, signal);
+    const QString book = home->filePath("book.pdf");
+    QVERIFY(writeFile(book, makePdf({ PdfPage(), PdfPage() })));
+    newsSeen();
+    QProcess reader;
+    extraEnvironment.insert("BVR_PAGE_ON", "1");
+    startReader(reader,
+                { "-c", QStringLiteral("trap '' %1; exec \"$0\" \"$@\"").arg(signal), BVR_READER_HARNESS, book },
+                "/bin/sh");
+    const auto kill = qScopeGuard([&reader] {
+        reader.kill();
+        reader.waitForFinished();
+    });
+    QCOMPARE(nextLine(reader), QByteArray("ready"));
+    QVERIFY(inSignalMask(reader.processId(), "SigIgn", signal));
+    QVERIFY(inSignalMask(reader.processId(), "SigCgt", SIGTERM));
+    reader.terminate();
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(stored(BVRSettings::getSessionGroup(book) + "/page").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestProcess)
