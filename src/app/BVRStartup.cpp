@@ -53,8 +53,8 @@ int bvrRunReader(int &argc, char **argv)
     app.processEvents();
 
     bvrMainWindow window;
-    // A quit signal that came while the window was built stopped the first page, whose
-    // session was stored before it was drawn; the window never shows.
+    // A quit signal that came while the window was built stopped the first page: the
+    // start ends before it shows, with nothing stored, and the window never shows.
     if (BVRQuitSignals::received())
         return 0;
     BVRScreen::showFullScreen(&window);

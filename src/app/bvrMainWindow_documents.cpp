@@ -287,6 +287,10 @@ void bvrMainWindow::askStartupPassword()
 
 void bvrMainWindow::saveSession()
 {
+    // Until the first page at start-up shows, the start has shown nothing: a start
+    // ended before it leaves every stored place and the last session as they were.
+    if (startupOpening->isUnderWay())
+        return;
     BVRSettings settings;
     if (!settings.isLoadLastDoc() || !document)
         return;

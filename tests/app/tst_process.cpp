@@ -146,8 +146,10 @@ private slots:
     void slowPageDoesNotHoldTheEnd_data();
     void slowPageDoesNotHoldTheEnd();
 
-    // Signals while the library holds the GUI thread, forced ends and signals ignored
-    // from the start.
+    // Starts that end before their first page, signals while the library holds the
+    // GUI thread, forced ends and signals ignored from the start.
+    void startEndedBeforeFirstPageChangesNothing_data();
+    void startEndedBeforeFirstPageChangesNothing();
     void signalWhileOpeningFromTheWindowEndsTheReader();
     void forcedEndTakesThePageTextHelper_data();
     void forcedEndTakesThePageTextHelper();
@@ -169,6 +171,7 @@ private:
     // The settings folder, with the what's-new box already seen.
     void newsSeen() const;
     QString configPath() const { return home->filePath(".bvrviewer/config.ini"); }
+    QString markPath() const { return home->filePath(".bvrviewer/opening"); }
     QVariant stored(const QString &key) const { return QSettings(configPath(), QSettings::IniFormat).value(key); }
 
     std::unique_ptr<QTemporaryDir> home;
@@ -586,35 +589,20 @@ void TestProcess::twoReadersEndedTogetherKeepBothSessions()
 
 void TestProcess::slowPageDoesNotHoldTheEnd_data()
 {
-    QTest::addColumn<QByteArray>("pdf");
-    QTest::addColumn<int>("page");
     QTest::addColumn<QByteArray>("turnThen");
-    // Whether the library looks at the stop while it draws that page: the image is
-    // drawn in one step that it does not interrupt.
-    QTest::addColumn<bool>("libraryStops");
-    // The first page at start-up is drawn before the event loop runs: only the signal
-    // reaches the process then.
-    QTest::newRow("first page, one huge image, SIGTERM") << hugeImagePdf(1, 1) << 1 << QByteArray() << false;
-    PdfPage fills;
-    fills.mediaBox = "0 0 600 800";
-    fills.drawing = manyFills(20000);
-    QTest::newRow("first page, many fills, SIGTERM") << makePdf({ fills }) << 1 << QByteArray() << true;
-    // A page turned to renders in the render thread while the window answers.
-    QTest::newRow("turned to, one huge image, SIGTERM") << hugeImagePdf(2, 2) << 2 << QByteArray("term") << false;
-    QTest::newRow("turned to, one huge image, window closed")
-        << hugeImagePdf(2, 2) << 2 << QByteArray("close") << false;
+    // A page turned to renders in the render thread while the window answers; the
+    // library draws its one huge image in one step that it does not interrupt.
+    QTest::newRow("SIGTERM") << QByteArray("term");
+    QTest::newRow("window closed") << QByteArray("close");
 }
 
 // A page that keeps the library busy for half a minute: SIGTERM or closing the window
 // while it renders ends the reader within a second or so, with its session stored.
 void TestProcess::slowPageDoesNotHoldTheEnd()
 {
-    QFETCH(QByteArray, pdf);
-    QFETCH(int, page);
     QFETCH(QByteArray, turnThen);
-    QFETCH(bool, libraryStops);
     const QString path = home->filePath("slow.pdf");
-    QVERIFY(writeFile(path, pdf));
+    QVERIFY(writeFile(path, hugeImagePdf(2, 2)));
     const QString group = BVRSettings::getSessionGroup(path);
     {
         QDir().mkpath(home->filePath(".bvrviewer"));
@@ -624,8 +612,7 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
 
     QProcess reader;
     QProcessEnvironment env = environment(false, QByteArray());
-    if (!turnThen.isEmpty())
-        env.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
+    env.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
     reader.setProcessEnvironment(env);
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     reader.start(BVR_READER_HARNESS, { path });
@@ -634,26 +621,103 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
         reader.kill();
         reader.waitForFinished();
     });
-    if (turnThen.isEmpty()) {
-        // The session is stored before the first page is drawn; the signal comes
-        // while the library draws it.
-        QTRY_COMPARE_WITH_TIMEOUT(stored("Global/last-session").toString(), group, 10000);
-        QTest::qWait(200); // for the library to be well inside the page
-        reader.terminate();
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine() || reader.waitForReadyRead(100), 10000);
-        QCOMPARE(reader.readLine(), QByteArray("ending\n"));
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine() || reader.waitForReadyRead(100), 10000);
+    QCOMPARE(reader.readLine(), QByteArray("ending\n"));
     // Half a minute for the page; a second or so to end without it.
     QVERIFY2(reader.waitForFinished(5000), "the reader waits for the page");
     QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(stored("Global/last-session").toString(), group);
-    QCOMPARE(stored(group + "/page").toInt(), page);
-    if (turnThen.isEmpty() && libraryStops) {
-        // A page the library stops drawing ends the reader in order: the opening at
-        // start is over, and the next start reopens the document by itself.
-        QVERIFY(!QFile::exists(home->filePath(".bvrviewer/opening")));
+    QCOMPARE(stored(group + "/page").toInt(), 2);
+}
+
+void TestProcess::startEndedBeforeFirstPageChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    // Empty for the test documents of reader_harness.
+    QTest::addColumn<QByteArray>("bytes");
+    // Named on the command line, else the last session's document at its stored page.
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("page");
+    PdfPage fills;
+    fills.mediaBox = "0 0 600 800";
+    fills.drawing = manyFills(20000);
+    const QByteArray fillsPdf = makePdf({ fills, fills });
+    // The library draws the image in one step that it does not interrupt: the reader
+    // is ended without it.
+    QTest::newRow("named, page the library holds") << "slow.pdf" << hugeImagePdf(1, 1) << true << 1;
+    QTest::newRow("named, page the library stops") << "slow.pdf" << fillsPdf << true << 1;
+    // As a DjVu or TIFF page is given up.
+    QTest::newRow("named, page stopped cleanly") << "stopping.pdf" << QByteArray() << true << 1;
+    QTest::newRow("named, document that never opens") << "hang.pdf" << QByteArray() << true << 1;
+    QTest::newRow("last session, page the library stops") << "slow.pdf" << fillsPdf << false << 2;
+    QTest::newRow("last session, page stopped cleanly") << "stopping.pdf" << QByteArray() << false << 3;
+}
+
+// SIGTERM while the document opened at start opens or draws its first page: the reader
+// ends within a second or so, however the library lets go, and nothing of the sessions
+// has changed. The mark names the document, so the next start with no argument does
+// not open it by itself: it reopens the document the user saw last, where it was left.
+void TestProcess::startEndedBeforeFirstPageChangesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, named);
+    QFETCH(int, page);
+    const QString path = home->filePath(name);
+    QVERIFY(writeFile(path, bytes));
+    const QString group = BVRSettings::getSessionGroup(path);
+    const QString book = home->filePath("book.pdf");
+    QVERIFY(writeFile(book, makePdf(QList<PdfPage>() << PdfPage() << PdfPage() << PdfPage() << PdfPage()
+                                                     << PdfPage() << PdfPage())));
+    const QString bookGroup = BVRSettings::getSessionGroup(book);
+    const QString last = named ? bookGroup : group;
+    newsSeen();
+    {
+        QSettings settings(configPath(), QSettings::IniFormat);
+        settings.setValue("Global/last-config-clean", QDateTime::currentDateTime());
+        settings.setValue("Global/last-session", last);
+        settings.setValue(bookGroup + "/file", book);
+        settings.setValue(bookGroup + "/page", 5);
+        settings.setValue(bookGroup + "/size", QSize(1, 1));
+        if (!named) {
+            settings.setValue(group + "/file", path);
+            settings.setValue(group + "/page", page);
+        }
+    }
+    const QByteArray before = contents(configPath());
+
+    QProcess reader;
+    startReader(reader, named ? QStringList{ path } : QStringList());
+    QVERIFY(reader.waitForStarted());
+    const auto kill = qScopeGuard([&reader] {
+        reader.kill();
+        reader.waitForFinished();
+    });
+    // Marked before the document opens: from here on the signal may find the reader
+    // anywhere in the opening.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(markPath()), 10000);
+    reader.terminate();
+    // The slowest page takes half a minute; a second or so to end without it.
+    QVERIFY2(reader.waitForFinished(10000), "the reader waits for the library");
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(contents(configPath()), before);
+    QCOMPARE(QFile::decodeName(contents(markPath())), path);
+
+    QProcess::ExitStatus status;
+    int code = -1;
+    QVERIFY(runReader({}, true, &status, &code));
+    QCOMPARE(status, QProcess::NormalExit);
+    QCOMPARE(code, 0);
+    if (named) {
+        // Reopened, and its session stored again at the close with the window's size.
+        QCOMPARE(stored("Global/last-session").toString(), bookGroup);
+        QCOMPARE(stored(bookGroup + "/page").toInt(), 5);
+        QVERIFY(stored(bookGroup + "/size").toSize() != QSize(1, 1));
+    } else {
+        QVERIFY(!stored("Global/last-session").isValid());
+        QCOMPARE(stored(group + "/page").toInt(), page);
     }
 }
 
