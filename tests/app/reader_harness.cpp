@@ -5,8 +5,12 @@
 //   for the window arrives meanwhile, as from the window system or a signal;
 // - one whose name starts with "stopping" draws its first page for 20 s unless it is
 //   stopped, as a DjVu or TIFF page that the library gives up when asked;
+// - one whose name starts with "holding" draws its first page for 20 s, stopped or not,
+//   as a page whose one large step the library does not interrupt;
 // - one whose name starts with "hang" never finishes opening, as a damaged file the
-//   library repairs for ever; it writes "opening" to the standard output first.
+//   library repairs for ever.
+// Those three write "drawing" or "opening" to the standard output as they begin to hold
+// the reader.
 // Every other file opens as in the reader. With BVR_CLOSE_WHEN_RUNNING in the
 // environment the window is closed as soon as the event loop runs, so that a start
 // that comes up shows as a normal exit. With BVR_TERM the process sends itself SIGTERM
@@ -151,6 +155,33 @@ void installPageTurnThenEnd()
     poll->start(5);
 }
 
+void announce(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// A page that takes long: given up when asked (the base's gate, never opened), or not.
+class SlowPageDocument : public FakeDocument
+{
+public:
+    SlowPageDocument(const QString &path, QObject *parent, const FakeConfig &config, bool holds)
+        : FakeDocument(path, parent, config), holds(holds)
+    {
+        config.stats->blockNext = !holds;
+    }
+    void renderPage(int page) override
+    {
+        announce("drawing");
+        if (holds)
+            QThread::sleep(20);
+        FakeDocument::renderPage(page);
+    }
+
+private:
+    const bool holds;
+};
+
 void installTestDocuments()
 {
     BVRDocumentFactory::setOverride([](BVRDocumentFactory::Kind, const QString &path,
@@ -159,17 +190,14 @@ void installTestDocuments()
         if (name.startsWith(QLatin1String("abort")))
             std::abort();
         if (name.startsWith(QLatin1String("hang"))) {
-            std::printf("opening\n");
-            std::fflush(stdout);
+            announce("opening");
             for (;;)
                 QThread::sleep(1);
         }
         FakeConfig config;
         config.stats = std::make_shared<FakeStats>();
-        if (name.startsWith(QLatin1String("stopping"))) {
-            config.stats->blockNext = true;
-            return new FakeDocument(path, parent, config);
-        }
+        if (name.startsWith(QLatin1String("stopping")) || name.startsWith(QLatin1String("holding")))
+            return new SlowPageDocument(path, parent, config, name.startsWith(QLatin1String("holding")));
         if (!name.startsWith(QLatin1String("slow-close")))
             return nullptr;
         QThread::msleep(1000);

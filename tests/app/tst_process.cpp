@@ -634,8 +634,10 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
 void TestProcess::startEndedBeforeFirstPageChangesNothing_data()
 {
     QTest::addColumn<QString>("name");
-    // Empty for the test documents of reader_harness.
+    // Empty for the test documents of reader_harness, which say when they hold the
+    // reader; the signal follows that line.
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("holding");
     // Named on the command line, else the last session's document at its stored page.
     QTest::addColumn<bool>("named");
     QTest::addColumn<int>("page");
@@ -643,15 +645,13 @@ void TestProcess::startEndedBeforeFirstPageChangesNothing_data()
     fills.mediaBox = "0 0 600 800";
     fills.drawing = manyFills(20000);
     const QByteArray fillsPdf = makePdf({ fills, fills });
-    // The library draws the image in one step that it does not interrupt: the reader
-    // is ended without it.
-    QTest::newRow("named, page the library holds") << "slow.pdf" << hugeImagePdf(1, 1) << true << 1;
-    QTest::newRow("named, page the library stops") << "slow.pdf" << fillsPdf << true << 1;
+    QTest::newRow("named, PDF of a huge image") << "slow.pdf" << hugeImagePdf(1, 1) << QByteArray() << true << 1;
+    QTest::newRow("named, page the library holds") << "holding.pdf" << QByteArray() << QByteArray("drawing") << true << 1;
     // As a DjVu or TIFF page is given up.
-    QTest::newRow("named, page stopped cleanly") << "stopping.pdf" << QByteArray() << true << 1;
-    QTest::newRow("named, document that never opens") << "hang.pdf" << QByteArray() << true << 1;
-    QTest::newRow("last session, page the library stops") << "slow.pdf" << fillsPdf << false << 2;
-    QTest::newRow("last session, page stopped cleanly") << "stopping.pdf" << QByteArray() << false << 3;
+    QTest::newRow("named, page stopped cleanly") << "stopping.pdf" << QByteArray() << QByteArray("drawing") << true << 1;
+    QTest::newRow("named, document that never opens") << "hang.pdf" << QByteArray() << QByteArray("opening") << true << 1;
+    QTest::newRow("last session, PDF of many fills") << "slow.pdf" << fillsPdf << QByteArray() << false << 2;
+    QTest::newRow("last session, page stopped cleanly") << "stopping.pdf" << QByteArray() << QByteArray("drawing") << false << 3;
 }
 
 // SIGTERM while the document opened at start opens or draws its first page: the reader
@@ -662,6 +662,7 @@ void TestProcess::startEndedBeforeFirstPageChangesNothing()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, holding);
     QFETCH(bool, named);
     QFETCH(int, page);
     const QString path = home->filePath(name);
@@ -672,8 +673,9 @@ void TestProcess::startEndedBeforeFirstPageChangesNothing()
                                                      << PdfPage() << PdfPage())));
     const QString bookGroup = BVRSettings::getSessionGroup(book);
     const QString last = named ? bookGroup : group;
-    newsSeen();
     {
+        // The what's-new box not seen yet: it is not, either, when the start ends.
+        QDir().mkpath(home->filePath(".bvrviewer"));
         QSettings settings(configPath(), QSettings::IniFormat);
         settings.setValue("Global/last-config-clean", QDateTime::currentDateTime());
         settings.setValue("Global/last-session", last);
@@ -694,9 +696,12 @@ void TestProcess::startEndedBeforeFirstPageChangesNothing()
         reader.kill();
         reader.waitForFinished();
     });
-    // Marked before the document opens: from here on the signal may find the reader
-    // anywhere in the opening.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(markPath()), 10000);
+    // A real document is marked before it opens: from there on the signal may find the
+    // reader anywhere in the opening.
+    if (holding.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(markPath()), 10000);
+    else
+        QCOMPARE(nextLine(reader), holding);
     reader.terminate();
     // The slowest page takes half a minute; a second or so to end without it.
     QVERIFY2(reader.waitForFinished(10000), "the reader waits for the library");
