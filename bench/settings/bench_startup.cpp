@@ -4,9 +4,11 @@
 // the process's peak memory are compared.
 //
 //   bench_startup [SESSIONS [ROUNDS]]          (defaults 20000, 15)
-//   bench_startup --start                      (one start in $HOME; prints "cpu-ms rss-kb")
+//   bench_startup --start [DOCUMENT]           (one start in $HOME, the document named as on
+//                                               the command line; prints "cpu-ms rss-kb")
 //   bench_startup --write-home DIR SESSIONS    (writes such a home, for a look or a profile)
 
+#include "BVRStartup.h"
 #include "bvrMainWindow.h"
 
 #include <QApplication>
@@ -44,6 +46,8 @@ long peakRssKb()
 int startOnce(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc > 2)
+        g_startupFile = QString::fromLocal8Bit(argv[2]);
     const double before = cpuMs();
     {
         bvrMainWindow window;
@@ -57,16 +61,18 @@ int startOnce(int argc, char **argv)
 
 // A settings file as a long-time user has it: the preferences, a recent clean-up (so
 // that none is due), `sessions` document groups and, as the last session, a small text
-// document that the start reopens, the same in every home.
+// document that the start reopens, the same in every home, beside another that a start
+// names ("named.txt").
 bool writeHome(const QString &home, int sessions)
 {
     const QString dir = home + QStringLiteral("/.bvrviewer");
     QDir().mkpath(dir);
     const QString document = home + QStringLiteral("/notes.txt");
-    QFile text(document);
-    if (!text.open(QIODevice::WriteOnly) || text.write(QByteArray(20000, 'a').replace(1000, 1, "\n")) < 0)
-        return false;
-    text.close();
+    for (const QString &name : {document, home + QStringLiteral("/named.txt")}) {
+        QFile text(name);
+        if (!text.open(QIODevice::WriteOnly) || text.write(QByteArray(20000, 'a').replace(1000, 1, "\n")) < 0)
+            return false;
+    }
     const QString path = dir + QStringLiteral("/config.ini");
     {
         QSettings settings(path, QSettings::IniFormat);
@@ -98,14 +104,17 @@ struct Sample
     long rss = 0;
 };
 
-bool runStart(const QString &program, const QString &home, Sample *sample)
+bool runStart(const QString &program, const QString &home, Sample *sample, bool named = false)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    process.start(program, {QStringLiteral("--start")});
+    QStringList arguments{QStringLiteral("--start")};
+    if (named)
+        arguments << home + QStringLiteral("/named.txt");
+    process.start(program, arguments);
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
         return false;
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
@@ -141,7 +150,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString program = QCoreApplication::applicationFilePath();
-    std::vector<double> emptyCpu, fullCpu, deltaCpu, deltaRss, uncachedCpu;
+    std::vector<double> emptyCpu, fullCpu, deltaCpu, deltaRss, uncachedCpu, namedDeltaCpu;
     const QString startCopy = fullHome.path() + QStringLiteral("/.bvrviewer/startup.ini");
     // The first start of each home takes the copy that later starts read.
     Sample warmUp;
@@ -168,6 +177,18 @@ int main(int argc, char **argv)
             return 1;
         }
         uncachedCpu.push_back(uncached.cpu);
+        // A document named on the command line, not the last one: its session is
+        // looked up in the whole file.
+        Sample namedEmpty, namedFull;
+        ok = emptyFirst ? runStart(program, emptyHome.path(), &namedEmpty, true)
+                              && runStart(program, fullHome.path(), &namedFull, true)
+                        : runStart(program, fullHome.path(), &namedFull, true)
+                              && runStart(program, emptyHome.path(), &namedEmpty, true);
+        if (!ok) {
+            std::fprintf(stderr, "a start with a named document failed\n");
+            return 1;
+        }
+        namedDeltaCpu.push_back(namedFull.cpu - namedEmpty.cpu);
         emptyCpu.push_back(empty.cpu);
         fullCpu.push_back(full.cpu);
         deltaCpu.push_back(full.cpu - empty.cpu);
@@ -177,6 +198,8 @@ int main(int argc, char **argv)
                 rounds, median(emptyCpu), sessions, median(fullCpu));
     std::printf("added by %d sessions: %.1f ms CPU (paired median), %.1f MB peak memory\n", sessions,
                 median(deltaCpu), median(deltaRss) / 1024.0);
+    std::printf("a start with a document named, added by %d sessions: %.1f ms CPU (paired median)\n", sessions,
+                median(namedDeltaCpu));
     std::printf("a start after the file changed elsewhere (read whole, copy retaken): %.1f ms CPU (median)\n",
                 median(uncachedCpu));
     return 0;

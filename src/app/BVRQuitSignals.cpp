@@ -2,6 +2,7 @@
 
 #include "BVRAbstractDocument.h"
 #include "BVRAppLog.h"
+#include "BVRDjVuPageText.h"
 
 #include <QSocketNotifier>
 
@@ -17,22 +18,38 @@ namespace {
 
 int g_pipe[2] = { -1, -1 };
 constexpr int Signals[] = { SIGTERM, SIGINT, SIGHUP };
+constexpr int SignalCount = int(sizeof Signals / sizeof Signals[0]);
+// The signals caught, and what each did before, given back at the end.
+bool g_caught[SignalCount] = {};
+struct sigaction g_before[SignalCount];
 
 // Touched by the handlers: lock-free atomics only.
 static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "the handlers may only touch lock-free atomics");
 std::atomic<bool> g_received{ false };
 std::atomic<bool> g_guiThreadRendering{ false };
 std::atomic<bool> g_deadlineArmed{ false };
+std::atomic<bool> g_deadlinePassed{ false };
 // Fires SIGALRM once the grace after a quit signal is over.
 timer_t g_deadline;
 bool g_deadlineMade = false;
 
+// Safe in a handler: an exchange and a system call.
+void armDeadline()
+{
+    if (!g_deadlineMade || g_deadlineArmed.exchange(true))
+        return;
+    itimerspec grace = {};
+    grace.it_value.tv_sec = BVRQuitSignals::GraceMs / 1000;
+    grace.it_value.tv_nsec = long(BVRQuitSignals::GraceMs % 1000) * 1000000L;
+    timer_settime(g_deadline, 0, &grace, nullptr);
+}
+
 extern "C" void onDeadline(int)
 {
-    // The session was stored before the render began, and the render still holds
-    // the GUI thread: nothing else is left to do in order.
+    g_deadlinePassed.store(true);
+    // The library still holds the GUI thread: nothing else is left to do in order.
     if (g_guiThreadRendering.load())
-        ::_exit(0);
+        BVRQuitSignals::endNow(0);
 }
 
 extern "C" void onQuitSignal(int signal)
@@ -44,13 +61,14 @@ extern "C" void onQuitSignal(int signal)
     BVRAbstractDocument::stopAllRenders();
     const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
-    if (g_guiThreadRendering.load() && g_deadlineMade && !g_deadlineArmed.exchange(true)) {
-        itimerspec grace = {};
-        grace.it_value.tv_sec = BVRQuitSignals::GraceMs / 1000;
-        grace.it_value.tv_nsec = long(BVRQuitSignals::GraceMs % 1000) * 1000000L;
-        timer_settime(g_deadline, 0, &grace, nullptr);
-    }
+    if (g_guiThreadRendering.load())
+        armDeadline();
     errno = savedErrno;
+}
+
+bool ignored(const struct sigaction &action)
+{
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
 }
 
 } // namespace
@@ -81,16 +99,23 @@ BVRQuitSignals::BVRQuitSignals(QObject *parent)
     action.sa_handler = onDeadline;
     sigaction(SIGALRM, &action, nullptr);
     action.sa_handler = onQuitSignal;
-    for (int signal : Signals)
-        sigaction(signal, &action, nullptr);
+    for (int i = 0; i < SignalCount; ++i) {
+        // Whoever started the reader ignoring it wants it to go on without it.
+        g_caught[i] = sigaction(Signals[i], nullptr, &g_before[i]) == 0 && !ignored(g_before[i]);
+        if (g_caught[i])
+            sigaction(Signals[i], &action, nullptr);
+    }
 }
 
 BVRQuitSignals::~BVRQuitSignals()
 {
     if (g_pipe[0] < 0)
         return;
-    for (int signal : Signals)
-        std::signal(signal, SIG_DFL);
+    for (int i = 0; i < SignalCount; ++i) {
+        if (g_caught[i])
+            sigaction(Signals[i], &g_before[i], nullptr);
+        g_caught[i] = false;
+    }
     if (g_deadlineMade) {
         timer_delete(g_deadline);
         g_deadlineMade = false;
@@ -116,6 +141,20 @@ bool BVRQuitSignals::received()
 void BVRQuitSignals::setGuiThreadRendering(bool rendering)
 {
     g_guiThreadRendering.store(rendering);
+    if (!rendering || !g_received.load())
+        return;
+    // A signal that came before the GUI thread went in has not been handled, nor will
+    // be while the library holds it: it gets the same grace from here, or none where
+    // the grace of an earlier stay is over.
+    if (g_deadlinePassed.load())
+        endNow(0);
+    armDeadline();
+}
+
+void BVRQuitSignals::endNow(int code)
+{
+    BVRDjVuPageText::killHelpers();
+    ::_exit(code);
 }
 
 void BVRQuitSignals::readPipe()

@@ -10,7 +10,8 @@ class QSocketNotifier;
 // session is saved and a render in flight is stopped. The handler only does what is
 // safe there: it stops every render (the libraries look at an atomic flag between
 // their steps) and writes a byte to a pipe, which the notifier reads in the event
-// loop. One object per process.
+// loop. A signal ignored when the reader started (SIGHUP under nohup, SIGINT in a
+// job started in the background) stays ignored. One object per process.
 class BVRQuitSignals : public QObject
 {
     Q_OBJECT
@@ -30,11 +31,16 @@ public:
 
     // Whether a quit signal has arrived; safe in any thread.
     static bool received();
-    // Marks the GUI thread's stay inside a render that it makes itself, before the
-    // event loop runs, with the session already stored. A quit signal that comes
-    // meanwhile ends the process after GraceMs unless the render has returned by
-    // then: a library may take a page's one large step without looking at the flag.
+    // Marks the GUI thread's stay inside the library: a document it opens, a page it
+    // draws before the event loop runs. Everything worth keeping is stored before it
+    // goes in, or is not to be stored yet (the first page at start-up). A quit signal
+    // that comes meanwhile, or came before and is not handled yet, ends the process
+    // after GraceMs unless the library has returned by then: a library may take one
+    // large step (a page's image, a damaged file's repair) without looking at the flag.
     static void setGuiThreadRendering(bool rendering);
+    // Ends the process at once with the helper processes it started, for an end that
+    // cannot wait for the library; safe in a signal handler.
+    [[noreturn]] static void endNow(int code);
 
 signals:
     void quitRequested();

@@ -15,7 +15,6 @@
 #include <QtGlobal>
 
 #include <cstdio>
-#include <cstdlib>
 
 QString g_startupFile;
 
@@ -87,8 +86,8 @@ int bvrRunReader(int &argc, char **argv)
     app.processEvents();
 
     bvrMainWindow window;
-    // A quit signal that came while the window was built stopped the first page, whose
-    // session was stored before it was drawn; the window never shows.
+    // A quit signal that came while the window was built stopped the first page: the
+    // start ends before it shows, with nothing stored, and the window never shows.
     if (BVRQuitSignals::received())
         return 0;
     BVRScreen::showFullScreen(&window);
@@ -112,7 +111,7 @@ int bvrRunReader(int &argc, char **argv)
     // let go of in time must not keep the process: nothing is left to do in order.
     if (!window.stopRendering(BVRQuitSignals::GraceMs)) {
         std::fflush(nullptr);
-        std::_Exit(code);
+        BVRQuitSignals::endNow(code);
     }
     return code;
 }

@@ -1,6 +1,7 @@
 #include "BVRStartupOpening.h"
 
 #include "BVRDeferredMessage.h"
+#include "BVRQuitSignals.h"
 #include "BVRStartupGuard.h"
 
 #include <QTimerEvent>
@@ -22,7 +23,7 @@ void BVRStartupOpening::guard(const QString &path)
 
 void BVRStartupOpening::finish()
 {
-    if (!guarded)
+    if (!guarded || BVRQuitSignals::received())
         return;
     guarded = false;
     BVRStartupGuard::end();

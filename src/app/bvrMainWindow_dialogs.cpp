@@ -9,6 +9,7 @@
 #include "BVRLanguage.h"
 #include "BVRNewsDialog.h"
 #include "BVRPreferences.h"
+#include "BVRQuitSignals.h"
 #include "BVRRenderCycle.h"
 #include "BVRSettings.h"
 #include "BVRTextEdit.h"
@@ -37,7 +38,8 @@ bool isOpen(QWidget *dialog)
 
 void bvrMainWindow::showNewsOnce(BVRSettings &settings)
 {
-    if (settings.isNewsShown())
+    // A quit signal stopped the first page: the window never shows, nor does the box.
+    if (settings.isNewsShown() || BVRQuitSignals::received())
         return;
     newsDialog = new BVRNewsDialog(this);
     showOverWindow(newsDialog);

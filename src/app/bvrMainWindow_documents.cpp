@@ -11,6 +11,7 @@
 #include "BVRLanguage.h"
 #include "BVROpenFileDialog.h"
 #include "BVRPrompt.h"
+#include "BVRQuitSignals.h"
 #include "BVRRenderCycle.h"
 #include "BVRScreen.h"
 #include "BVRSettings.h"
@@ -155,7 +156,11 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
         return;
     }
 
+    // The library may hold the GUI thread for long here (a damaged file repaired, a
+    // document's information waited for): a quit signal must still end the reader.
+    BVRQuitSignals::setGuiThreadRendering(true);
     document = BVRDocumentFactory::create(kind, path, this);
+    BVRQuitSignals::setGuiThreadRendering(false);
     if (kind == BVRDocumentFormat::Text) {
         textDocument = true;
         if (viewMode != ViewModeText)
@@ -183,7 +188,9 @@ void bvrMainWindow::loadDocument(const QString &path, const BVRSession &session,
         if (!asking || asking != document)
             return;
         // Whatever the field holds is tried, also after Cancel.
+        BVRQuitSignals::setGuiThreadRendering(true);
         document->setPassword(password);
+        BVRQuitSignals::setGuiThreadRendering(false);
     }
 
     if (document->isValid() && document->getNumberOfPages() > 0) {
@@ -280,6 +287,10 @@ void bvrMainWindow::askStartupPassword()
 
 void bvrMainWindow::saveSession()
 {
+    // Until the first page at start-up shows, the start has shown nothing: a start
+    // ended before it leaves every stored place and the last session as they were.
+    if (startupOpening->isUnderWay())
+        return;
     BVRSettings settings;
     if (!settings.isLoadLastDoc() || !document)
         return;

@@ -13,7 +13,6 @@
 #include "BVRPrompt.h"
 #include "BVRQuitSignals.h"
 #include "BVRRenderCycle.h"
-#include "BVRStartup.h"
 #include "BVRStartupOpening.h"
 #include "BVRTextEdit.h"
 
@@ -87,12 +86,9 @@ void bvrMainWindow::updatePageSync()
     if (currentPage < 1 || !document || renderCycle->isInFlight())
         return;
     renderCycle->startInGuiThread(document, currentPage);
-    // Stored before the library may hold the GUI thread for long: only a quit
-    // signal reaches the process then, and it cannot store anything. The last
-    // session's document reopens where it is stored, so only a document named at
-    // start has a place to store, and the large file is not rewritten at every start.
-    if (!g_startupFile.isEmpty())
-        saveSession();
+    // Only a quit signal reaches the process while the library holds the GUI thread,
+    // and it cannot store anything; nothing is to be stored before the first page
+    // at start-up shows.
     BVRQuitSignals::setGuiThreadRendering(true);
     renderCycle->renderInGuiThread();
     BVRQuitSignals::setGuiThreadRendering(false);

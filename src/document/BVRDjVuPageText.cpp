@@ -10,6 +10,7 @@
 #include <libdjvu/miniexp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <vector>
@@ -30,6 +31,32 @@ namespace {
 constexpr int LevelCount = 7;
 // No page's text comes near this; a longer message means a broken helper.
 constexpr qint64 MessageLimit = qint64(256) << 20;
+
+// The helpers running, read by killHelpers() in a signal handler: lock-free slots,
+// each a pid or 0. One helper runs for each open DjVu document.
+constexpr int HelperSlots = 16;
+static_assert(ATOMIC_INT_LOCK_FREE == 2, "a signal handler reads the helpers");
+std::atomic<pid_t> g_helpers[HelperSlots];
+
+void rememberHelper(pid_t pid)
+{
+    for (std::atomic<pid_t> &slot : g_helpers) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, pid))
+            return;
+    }
+    qCWarning(bvrDocumentLog) << "more page text helpers than" << HelperSlots
+                              << "at once: a forced end may leave one running";
+}
+
+void forgetHelper(pid_t pid)
+{
+    for (std::atomic<pid_t> &slot : g_helpers) {
+        pid_t held = pid;
+        if (slot.compare_exchange_strong(held, 0))
+            return;
+    }
+}
 
 // Zone levels, outermost first; a string's separator depends on the lowest level
 // crossed since the previous string.
@@ -273,6 +300,15 @@ QString BVRDjVuPageText::helperPath()
     return QStringLiteral(BVR_PAGETEXT_HELPER);
 }
 
+void BVRDjVuPageText::killHelpers()
+{
+    for (std::atomic<pid_t> &slot : g_helpers) {
+        const pid_t pid = slot.load();
+        if (pid > 0)
+            kill(pid, SIGKILL);
+    }
+}
+
 bool BVRDjVuPageText::start(QDeadlineTimer deadline)
 {
     int ends[2];
@@ -295,6 +331,7 @@ bool BVRDjVuPageText::start(QDeadlineTimer deadline)
         stop();
         return false;
     }
+    rememberHelper(helper);
     return sendMessage(channel, QFile::encodeName(path), deadline);
 }
 
@@ -305,6 +342,7 @@ void BVRDjVuPageText::stop()
         channel = -1;
     }
     if (helper > 0) {
+        forgetHelper(helper);
         kill(helper, SIGKILL);
         while (waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
         }

@@ -42,6 +42,10 @@ public:
     // words apart by a blank, lines and paragraphs by a line feed, pages by a line
     // feed and a form feed. Any depth of nesting is walked without recursion.
     static QString extractText(miniexp_s *pageText);
+    // Kills every helper running, for an end of the process that deletes no document
+    // (one that does not wait for a library): a helper stuck on a page would live on
+    // without its reader. Safe in a signal handler.
+    static void killHelpers();
     // Where the helper is: beside the running program, else where the build put it.
     // Asked in the GUI thread only: the application's folder is not to be read from
     // the render thread, where pages are read.

@@ -2,7 +2,15 @@
 // real classes, for tests that watch what happens to the process:
 // - a document whose name starts with "abort" ends the process abnormally while it opens;
 // - one whose name starts with "slow-close" takes a second to open, and a close request
-//   for the window arrives meanwhile, as from the window system or a signal.
+//   for the window arrives meanwhile, as from the window system or a signal;
+// - one whose name starts with "stopping" draws its first page for 20 s unless it is
+//   stopped, as a DjVu or TIFF page that the library gives up when asked;
+// - one whose name starts with "holding" draws its first page for 20 s, stopped or not,
+//   as a page whose one large step the library does not interrupt;
+// - one whose name starts with "hang" never finishes opening, as a damaged file the
+//   library repairs for ever.
+// Those three write "drawing" or "opening" to the standard output as they begin to hold
+// the reader.
 // Every other file opens as in the reader. With BVR_CLOSE_WHEN_RUNNING in the
 // environment the window is closed as soon as the event loop runs, so that a start
 // that comes up shows as a normal exit. With BVR_TERM the process sends itself SIGTERM
@@ -13,7 +21,8 @@
 //   hides, queued before the request to quit that the closing makes;
 // - "browser": once the open button has brought up the file browser.
 // With BVR_PAGE_ON the reader turns one page on once its document is shown, and then
-// writes "ready" to its standard output.
+// writes "ready" to its standard output; with BVR_OPEN as well, it then opens the
+// document that names, as the open command does.
 // With BVR_TURN_THEN the next page is asked for once the event loop runs, and while it
 // renders the reader is ended ("term": SIGTERM, "close": the window is closed); the
 // line "ending" on the standard output comes just before.
@@ -111,6 +120,9 @@ void installPageOn()
         poll->stop();
         std::printf("ready\n");
         std::fflush(stdout);
+        const QString open = qEnvironmentVariable("BVR_OPEN");
+        if (!open.isEmpty())
+            QTimer::singleShot(0, window, [window, open] { window->openDocument(open); });
     });
     poll->start(5);
 }
@@ -143,6 +155,33 @@ void installPageTurnThenEnd()
     poll->start(5);
 }
 
+void announce(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// A page that takes long: given up when asked (the base's gate, never opened), or not.
+class SlowPageDocument : public FakeDocument
+{
+public:
+    SlowPageDocument(const QString &path, QObject *parent, const FakeConfig &config, bool holds)
+        : FakeDocument(path, parent, config), holds(holds)
+    {
+        config.stats->blockNext = !holds;
+    }
+    void renderPage(int page) override
+    {
+        announce("drawing");
+        if (holds)
+            QThread::sleep(20);
+        FakeDocument::renderPage(page);
+    }
+
+private:
+    const bool holds;
+};
+
 void installTestDocuments()
 {
     BVRDocumentFactory::setOverride([](BVRDocumentFactory::Kind, const QString &path,
@@ -150,12 +189,19 @@ void installTestDocuments()
         const QString name = QFileInfo(path).fileName();
         if (name.startsWith(QLatin1String("abort")))
             std::abort();
+        if (name.startsWith(QLatin1String("hang"))) {
+            announce("opening");
+            for (;;)
+                QThread::sleep(1);
+        }
+        FakeConfig config;
+        config.stats = std::make_shared<FakeStats>();
+        if (name.startsWith(QLatin1String("stopping")) || name.startsWith(QLatin1String("holding")))
+            return new SlowPageDocument(path, parent, config, name.startsWith(QLatin1String("holding")));
         if (!name.startsWith(QLatin1String("slow-close")))
             return nullptr;
         QThread::msleep(1000);
         QMetaObject::invokeMethod(parent, "close", Qt::QueuedConnection);
-        FakeConfig config;
-        config.stats = std::make_shared<FakeStats>();
         return new FakeDocument(path, parent, config);
     });
 

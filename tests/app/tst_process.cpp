@@ -88,6 +88,41 @@ private:
     bool failWrites = false;
 };
 
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The next line the reader writes to its standard output, empty when none comes
+// within a minute.
+QByteArray nextLine(QProcess &reader)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!reader.canReadLine() && reader.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+    }
+    return reader.readLine().trimmed();
+}
+
+// Whether a process runs: one that has ended but not yet been reaped by whoever
+// adopted it does not.
+bool running(pid_t pid)
+{
+    const QByteArray stat = contents(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int end = stat.lastIndexOf(')');
+    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
+}
+
+// A signal's bit in one of the masks of /proc/PID/status ("SigIgn", "SigCgt").
+bool inSignalMask(qint64 pid, const QByteArray &mask, int signal)
+{
+    for (const QByteArray &line : contents(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+        if (line.startsWith(mask + ':'))
+            return (line.mid(mask.size() + 1).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
 } // namespace
 
 // The fate of a whole reader process: the reader's start-up runs in a process of its
@@ -117,6 +152,16 @@ private slots:
     // Saves beside other readers' saves.
     void saveWaitsForAStoppedNeighbour();
 
+    // Starts that end before their first page, signals while the library holds the
+    // GUI thread, forced ends and signals ignored from the start.
+    void startEndedBeforeFirstPageChangesNothing_data();
+    void startEndedBeforeFirstPageChangesNothing();
+    void signalWhileOpeningFromTheWindowEndsTheReader();
+    void forcedEndTakesThePageTextHelper_data();
+    void forcedEndTakesThePageTextHelper();
+    void quitSignalIgnoredAtStartStaysIgnored_data();
+    void quitSignalIgnoredAtStartStaysIgnored();
+
 private:
     // The reader's environment: its home, and the test hooks of reader_harness.
     QProcessEnvironment environment(bool closeWhenRunning, const QByteArray &term) const;
@@ -125,12 +170,19 @@ private:
     // and kept in readerErrors.
     bool runReader(const QStringList &arguments, bool closeWhenRunning, QProcess::ExitStatus *status,
                    int *code, const QByteArray &term = QByteArray());
+    // Starts the reader, or a program that runs it, in its home with the test hooks of
+    // extraEnvironment; what it writes to its standard error is forwarded.
+    void startReader(QProcess &reader, const QStringList &arguments,
+                     const QString &program = QStringLiteral(BVR_READER_HARNESS)) const;
+    // The settings folder, with the what's-new box already seen.
+    void newsSeen() const;
     QString configPath() const { return home->filePath(".bvrviewer/config.ini"); }
     // Two documents in the home, a.pdf and b.djvu, and a settings file with the sessions
     // of `sessions` other documents; their paths, or none when they could not be made.
     QStringList twoDocumentsAmongMany(int sessions);
     // Waits for a reader started with BVR_PAGE_ON to say that it has turned a page on.
     static bool pageTurnedOn(QProcess *reader);
+    QString markPath() const { return home->filePath(".bvrviewer/opening"); }
     QVariant stored(const QString &key) const { return QSettings(configPath(), QSettings::IniFormat).value(key); }
 
     std::unique_ptr<QTemporaryDir> home;
@@ -169,8 +221,8 @@ QProcessEnvironment TestProcess::environment(bool closeWhenRunning, const QByteA
     env.remove("BVR_TERM");
     if (!term.isEmpty())
         env.insert("BVR_TERM", QString::fromLatin1(term));
-    env.insert(extraEnvironment);
     env.remove("BVR_TURN_THEN");
+    env.insert(extraEnvironment);
     return env;
 }
 
@@ -224,6 +276,20 @@ bool TestProcess::pageTurnedOn(QProcess *reader)
     while (!reader->canReadLine() && reader->waitForReadyRead(int(deadline.remainingTime()))) {
     }
     return reader->readLine().trimmed() == "ready";
+}
+
+void TestProcess::startReader(QProcess &reader, const QStringList &arguments, const QString &program) const
+{
+    reader.setProcessEnvironment(environment(false, QByteArray()));
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(program, arguments);
+}
+
+void TestProcess::newsSeen() const
+{
+    QDir().mkpath(home->filePath(".bvrviewer"));
+    QSettings settings(configPath(), QSettings::IniFormat);
+    settings.setValue("Global/news-shown-version", BVRSettings::getVersion());
 }
 
 void TestProcess::hostileTextDoesNotEndTheReader_data()
@@ -553,35 +619,20 @@ void TestProcess::twoReadersEndedTogetherKeepBothSessions()
 
 void TestProcess::slowPageDoesNotHoldTheEnd_data()
 {
-    QTest::addColumn<QByteArray>("pdf");
-    QTest::addColumn<int>("page");
     QTest::addColumn<QByteArray>("turnThen");
-    // Whether the library looks at the stop while it draws that page: the image is
-    // drawn in one step that it does not interrupt.
-    QTest::addColumn<bool>("libraryStops");
-    // The first page at start-up is drawn before the event loop runs: only the signal
-    // reaches the process then.
-    QTest::newRow("first page, one huge image, SIGTERM") << hugeImagePdf(1, 1) << 1 << QByteArray() << false;
-    PdfPage fills;
-    fills.mediaBox = "0 0 600 800";
-    fills.drawing = manyFills(20000);
-    QTest::newRow("first page, many fills, SIGTERM") << makePdf({ fills }) << 1 << QByteArray() << true;
-    // A page turned to renders in the render thread while the window answers.
-    QTest::newRow("turned to, one huge image, SIGTERM") << hugeImagePdf(2, 2) << 2 << QByteArray("term") << false;
-    QTest::newRow("turned to, one huge image, window closed")
-        << hugeImagePdf(2, 2) << 2 << QByteArray("close") << false;
+    // A page turned to renders in the render thread while the window answers; the
+    // library draws its one huge image in one step that it does not interrupt.
+    QTest::newRow("SIGTERM") << QByteArray("term");
+    QTest::newRow("window closed") << QByteArray("close");
 }
 
 // A page that keeps the library busy for half a minute: SIGTERM or closing the window
 // while it renders ends the reader within a second or so, with its session stored.
 void TestProcess::slowPageDoesNotHoldTheEnd()
 {
-    QFETCH(QByteArray, pdf);
-    QFETCH(int, page);
     QFETCH(QByteArray, turnThen);
-    QFETCH(bool, libraryStops);
     const QString path = home->filePath("slow.pdf");
-    QVERIFY(writeFile(path, pdf));
+    QVERIFY(writeFile(path, hugeImagePdf(2, 2)));
     const QString group = BVRSettings::getSessionGroup(path);
     {
         QDir().mkpath(home->filePath(".bvrviewer"));
@@ -591,8 +642,7 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
 
     QProcess reader;
     QProcessEnvironment env = environment(false, QByteArray());
-    if (!turnThen.isEmpty())
-        env.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
+    env.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
     reader.setProcessEnvironment(env);
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     reader.start(BVR_READER_HARNESS, { path });
@@ -601,27 +651,246 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
         reader.kill();
         reader.waitForFinished();
     });
-    if (turnThen.isEmpty()) {
-        // The session is stored before the first page is drawn; the signal comes
-        // while the library draws it.
-        QTRY_COMPARE_WITH_TIMEOUT(stored("Global/last-session").toString(), group, 10000);
-        QTest::qWait(200); // for the library to be well inside the page
-        reader.terminate();
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine() || reader.waitForReadyRead(100), 10000);
-        QCOMPARE(reader.readLine(), QByteArray("ending\n"));
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine() || reader.waitForReadyRead(100), 10000);
+    QCOMPARE(reader.readLine(), QByteArray("ending\n"));
     // Half a minute for the page; a second or so to end without it.
     QVERIFY2(reader.waitForFinished(5000), "the reader waits for the page");
     QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(stored("Global/last-session").toString(), group);
-    QCOMPARE(stored(group + "/page").toInt(), page);
-    if (turnThen.isEmpty() && libraryStops) {
-        // A page the library stops drawing ends the reader in order: the opening at
-        // start is over, and the next start reopens the document by itself.
-        QVERIFY(!QFile::exists(home->filePath(".bvrviewer/opening")));
+    QCOMPARE(stored(group + "/page").toInt(), 2);
+}
+
+void TestProcess::startEndedBeforeFirstPageChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    // Empty for the test documents of reader_harness, which say when they hold the
+    // reader; the signal follows that line.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("holding");
+    // Named on the command line, else the last session's document at its stored page.
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("page");
+    PdfPage fills;
+    fills.mediaBox = "0 0 600 800";
+    fills.drawing = manyFills(20000);
+    const QByteArray fillsPdf = makePdf({ fills, fills });
+    QTest::newRow("named, PDF of a huge image") << "slow.pdf" << hugeImagePdf(1, 1) << QByteArray() << true << 1;
+    QTest::newRow("named, page the library holds") << "holding.pdf" << QByteArray() << QByteArray("drawing") << true << 1;
+    // As a DjVu or TIFF page is given up.
+    QTest::newRow("named, page stopped cleanly") << "stopping.pdf" << QByteArray() << QByteArray("drawing") << true << 1;
+    QTest::newRow("named, document that never opens") << "hang.pdf" << QByteArray() << QByteArray("opening") << true << 1;
+    QTest::newRow("last session, PDF of many fills") << "slow.pdf" << fillsPdf << QByteArray() << false << 2;
+    QTest::newRow("last session, page stopped cleanly") << "stopping.pdf" << QByteArray() << QByteArray("drawing") << false << 3;
+}
+
+// SIGTERM while the document opened at start opens or draws its first page: the reader
+// ends within a second or so, however the library lets go, and nothing of the sessions
+// has changed. The mark names the document, so the next start with no argument does
+// not open it by itself: it reopens the document the user saw last, where it was left.
+void TestProcess::startEndedBeforeFirstPageChangesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, holding);
+    QFETCH(bool, named);
+    QFETCH(int, page);
+    const QString path = home->filePath(name);
+    QVERIFY(writeFile(path, bytes));
+    const QString group = BVRSettings::getSessionGroup(path);
+    const QString book = home->filePath("book.pdf");
+    QVERIFY(writeFile(book, makePdf(QList<PdfPage>() << PdfPage() << PdfPage() << PdfPage() << PdfPage()
+                                                     << PdfPage() << PdfPage())));
+    const QString bookGroup = BVRSettings::getSessionGroup(book);
+    const QString last = named ? bookGroup : group;
+    {
+        // The what's-new box not seen yet: it is not, either, when the start ends.
+        QDir().mkpath(home->filePath(".bvrviewer"));
+        QSettings settings(configPath(), QSettings::IniFormat);
+        settings.setValue("Global/last-config-clean", QDateTime::currentDateTime());
+        settings.setValue("Global/last-session", last);
+        settings.setValue(bookGroup + "/file", book);
+        settings.setValue(bookGroup + "/page", 5);
+        settings.setValue(bookGroup + "/size", QSize(1, 1));
+        if (!named) {
+            settings.setValue(group + "/file", path);
+            settings.setValue(group + "/page", page);
+        }
     }
+    const QByteArray before = contents(configPath());
+
+    QProcess reader;
+    startReader(reader, named ? QStringList{ path } : QStringList());
+    QVERIFY(reader.waitForStarted());
+    const auto kill = qScopeGuard([&reader] {
+        reader.kill();
+        reader.waitForFinished();
+    });
+    // A real document is marked before it opens: from there on the signal may find the
+    // reader anywhere in the opening.
+    if (holding.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(markPath()), 10000);
+    else
+        QCOMPARE(nextLine(reader), holding);
+    reader.terminate();
+    // The slowest page takes half a minute; a second or so to end without it.
+    QVERIFY2(reader.waitForFinished(10000), "the reader waits for the library");
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(contents(configPath()), before);
+    QCOMPARE(QFile::decodeName(contents(markPath())), path);
+
+    QProcess::ExitStatus status;
+    int code = -1;
+    QVERIFY(runReader({}, true, &status, &code));
+    QCOMPARE(status, QProcess::NormalExit);
+    QCOMPARE(code, 0);
+    if (named) {
+        // Reopened, and its session stored again at the close with the window's size.
+        QCOMPARE(stored("Global/last-session").toString(), bookGroup);
+        QCOMPARE(stored(bookGroup + "/page").toInt(), 5);
+        QVERIFY(stored(bookGroup + "/size").toSize() != QSize(1, 1));
+    } else {
+        QVERIFY(!stored("Global/last-session").isValid());
+        QCOMPARE(stored(group + "/page").toInt(), page);
+    }
+}
+
+// SIGTERM while a document chosen in the window opens and the library holds the GUI
+// thread (a damaged file repaired for ever): the reader ends, with the session of the
+// document it showed before stored.
+void TestProcess::signalWhileOpeningFromTheWindowEndsTheReader()
+{
+    const QString book = home->filePath("book.pdf");
+    QVERIFY(writeFile(book, makePdf({ PdfPage(), PdfPage() })));
+    const QString hang = home->filePath("hang.pdf");
+    QVERIFY(writeFile(hang, QByteArray()));
+    newsSeen();
+    QProcess reader;
+    extraEnvironment.insert("BVR_PAGE_ON", "1");
+    extraEnvironment.insert("BVR_OPEN", hang);
+    startReader(reader, { book });
+    const auto kill = qScopeGuard([&reader] {
+        reader.kill();
+        reader.waitForFinished();
+    });
+    QCOMPARE(nextLine(reader), QByteArray("ready"));
+    QCOMPARE(nextLine(reader), QByteArray("opening"));
+    reader.terminate();
+    QVERIFY2(reader.waitForFinished(10000), "the reader waits for the library");
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    const QString group = BVRSettings::getSessionGroup(book);
+    QCOMPARE(stored("Global/last-session").toString(), group);
+    QCOMPARE(stored(group + "/page").toInt(), 2);
+}
+
+void TestProcess::forcedEndTakesThePageTextHelper_data()
+{
+    QTest::addColumn<bool>("answersFirstPage");
+    QTest::addColumn<QByteArray>("turnThen");
+    // Read in the GUI thread while the window is built: the process ends from the
+    // signal handler once the grace is over.
+    QTest::newRow("first page at start") << false << QByteArray();
+    // Read in the render thread, which the library does not let go of in time.
+    QTest::newRow("page turned to") << true << QByteArray("term");
+}
+
+// The page-text helper never answers and the reader is ended without waiting for it:
+// the helper ends with the reader instead of living on, adopted by another process.
+// A stand-in takes the helper's place beside a copy of the reader.
+void TestProcess::forcedEndTakesThePageTextHelper()
+{
+    QFETCH(bool, answersFirstPage);
+    QFETCH(QByteArray, turnThen);
+    QTemporaryDir programs(QDir::current().filePath("programs-XXXXXX"));
+    QVERIFY(programs.isValid());
+    const QString program = programs.filePath("reader_harness");
+    if (::link(BVR_READER_HARNESS, QFile::encodeName(program).constData()) != 0)
+        QVERIFY(QFile::copy(BVR_READER_HARNESS, program));
+    const QString helpers = home->filePath("helpers");
+    {
+        QFile standIn(programs.filePath("bvrviewer-pagetext"));
+        QVERIFY(standIn.open(QIODevice::WriteOnly));
+        // Answers the document's name and first page with "no text" when asked to,
+        // then reads nothing more.
+        standIn.write("#!/bin/sh\n"
+                      "echo $$ >> \"$HOME/helpers\"\n"
+                      "if [ -n \"$BVR_STANDIN_ANSWERS\" ]; then\n"
+                      "    read -r n; dd bs=1 count=\"$n\" of=/dev/null 2>/dev/null\n"
+                      "    read -r n; dd bs=1 count=\"$n\" of=/dev/null 2>/dev/null\n"
+                      "    printf '1\\n-'\n"
+                      "fi\n"
+                      "exec sleep 600\n");
+        QVERIFY(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray folder = QFile::encodeName(home->path());
+    const QString error = OddNames::makeDocument(folder, "book.djvu");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    newsSeen();
+    QSettings(configPath(), QSettings::IniFormat).setValue("Global/word-wrap", true);
+
+    QProcess reader;
+    if (answersFirstPage)
+        extraEnvironment.insert("BVR_STANDIN_ANSWERS", "1");
+    if (!turnThen.isEmpty())
+        extraEnvironment.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
+    startReader(reader, { home->filePath("book.djvu") }, program);
+    const auto kill = qScopeGuard([&reader, &helpers] {
+        reader.kill();
+        reader.waitForFinished();
+        for (const QByteArray &pid : contents(helpers).split('\n')) {
+            if (pid.toInt() > 0)
+                ::kill(pid_t(pid.toInt()), SIGKILL);
+        }
+    });
+    if (turnThen.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(contents(helpers).endsWith('\n'), 10000);
+        reader.terminate();
+    } else {
+        QCOMPARE(nextLine(reader), QByteArray("ending"));
+    }
+    QVERIFY2(reader.waitForFinished(20000), "the reader waits for the helper");
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    const QList<QByteArray> pids = contents(helpers).trimmed().split('\n');
+    QCOMPARE(pids.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!running(pid_t(pids.first().toInt())), 10000);
+}
+
+void TestProcess::quitSignalIgnoredAtStartStaysIgnored_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGHUP, under nohup") << int(SIGHUP);
+    // A job that a script starts in the background.
+    QTest::newRow("SIGINT, in the background") << int(SIGINT);
+}
+
+// A signal ignored by whoever started the reader stays ignored once the window runs;
+// the other quit signals still end it in order.
+void TestProcess::quitSignalIgnoredAtStartStaysIgnored()
+{
+    QFETCH(int, signal);
+    const QString book = home->filePath("book.pdf");
+    QVERIFY(writeFile(book, makePdf({ PdfPage(), PdfPage() })));
+    newsSeen();
+    QProcess reader;
+    extraEnvironment.insert("BVR_PAGE_ON", "1");
+    startReader(reader,
+                { "-c", QStringLiteral("trap '' %1; exec \"$0\" \"$@\"").arg(signal), BVR_READER_HARNESS, book },
+                "/bin/sh");
+    const auto kill = qScopeGuard([&reader] {
+        reader.kill();
+        reader.waitForFinished();
+    });
+    QCOMPARE(nextLine(reader), QByteArray("ready"));
+    QVERIFY(inSignalMask(reader.processId(), "SigIgn", signal));
+    QVERIFY(inSignalMask(reader.processId(), "SigCgt", SIGTERM));
+    reader.terminate();
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(stored(BVRSettings::getSessionGroup(book) + "/page").toInt(), 2);
 }
 
 namespace {

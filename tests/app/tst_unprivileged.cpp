@@ -130,11 +130,11 @@ private slots:
         QVERIFY(reader.waitForFinished(60000));
         const QString log = QString::fromLocal8Bit(reader.readAll());
         QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0, qPrintable(log));
-        // The clock at the start, the session of the document named at start before its
-        // first page is drawn, and the session at the close.
+        // The clock at the start and the session at the close: nothing is saved before
+        // the first page of the document named at start shows.
         const QRegularExpression notSaved(QStringLiteral("could not save .*config\\.ini: Permission denied\n"));
-        QCOMPARE(log.count(notSaved), 3);
-        QCOMPARE(log.count(QStringLiteral("could not save")), 3);
+        QCOMPARE(log.count(notSaved), 2);
+        QCOMPARE(log.count(QStringLiteral("could not save")), 2);
         // The world's home is removed at the end.
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }

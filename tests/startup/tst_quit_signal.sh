@@ -18,9 +18,10 @@ unset QT_QPA_PLATFORM
 config="$tmp/.bvrviewer/config.ini"
 
 # Starts the reader and waits for its window, with the splash screen gone (a key would
-# go to the splash); the pid goes to $pid.
+# go to the splash); the pid goes to $pid. A job that a script starts in the background
+# ignores SIGINT, and so does the reader then: it gets SIGINT back as a terminal has it.
 start() {
-    "$exe" "$@" >>"$tmp/log" 2>&1 &
+    env --default-signal=INT "$exe" "$@" >>"$tmp/log" 2>&1 &
     pid=$!
     for i in $(seq 300); do
         if xdotool search --onlyvisible --name '^BVR Viewer$' >/dev/null 2>&1 &&
