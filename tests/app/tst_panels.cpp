@@ -423,11 +423,17 @@ private slots:
         QTRY_VERIFY(animationOf(w.get(), toolFrame(w.get()))->state() != QAbstractAnimation::Running);
 
         QTimer::singleShot(0, w.get(), [&]() { tapInPanel(w.get(), toolFrame(w.get()), "exitButton"); });
-        QElapsedTimer running;
-        running.start();
-        QTimer::singleShot(10000, qApp, &QCoreApplication::quit);
+        // A guard for an exit that never comes.
+        QTimer guard;
+        guard.setSingleShot(true);
+        bool guardEnded = false;
+        connect(&guard, &QTimer::timeout, [&guardEnded] {
+            guardEnded = true;
+            QCoreApplication::quit();
+        });
+        guard.start(60000);
         QApplication::exec();
-        QVERIFY(running.elapsed() < 10000);
+        QVERIFY2(!guardEnded, "Exit did not end the event loop");
         QVERIFY(!w->isVisible());
         QCOMPARE(world.storedSession(doc).page, 2);
     }

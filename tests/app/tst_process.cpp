@@ -543,7 +543,7 @@ void TestProcess::slowPageDoesNotHoldTheEnd_data()
 }
 
 // A page that keeps the library busy for half a minute: SIGTERM or closing the window
-// while it renders ends the reader within a second or so, with its session stored.
+// while it renders ends the reader without waiting for the page, with its session stored.
 void TestProcess::slowPageDoesNotHoldTheEnd()
 {
     QFETCH(QByteArray, pdf);
@@ -563,6 +563,12 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
     QProcessEnvironment env = environment(false, QByteArray());
     if (!turnThen.isEmpty())
         env.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
+    const QString drawLog = home->filePath("draws.log");
+    env.insert("BVR_DRAW_LOG", drawLog);
+    const auto draws = [&drawLog] {
+        QFile log(drawLog);
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
     reader.setProcessEnvironment(env);
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     reader.start(BVR_READER_HARNESS, { path });
@@ -574,15 +580,18 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
     if (turnThen.isEmpty()) {
         // The session is stored before the first page is drawn; the signal comes
         // while the library draws it.
-        QTRY_COMPARE_WITH_TIMEOUT(stored("Global/last-session").toString(), group, 10000);
-        QTest::qWait(200); // for the library to be well inside the page
+        QTRY_COMPARE_WITH_TIMEOUT(stored("Global/last-session").toString(), group, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(draws().contains("drawing 1\n"), 60000);
         reader.terminate();
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine() || reader.waitForReadyRead(100), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine() || reader.waitForReadyRead(100), 60000);
         QCOMPARE(reader.readLine(), QByteArray("ending\n"));
     }
-    // Half a minute for the page; a second or so to end without it.
-    QVERIFY2(reader.waitForFinished(5000), "the reader waits for the page");
+    // The wait is only a guard. A reader that waits for a library that does not stop
+    // ends only once the library has handed the page back.
+    QVERIFY(reader.waitForFinished(120000));
+    if (!libraryStops)
+        QVERIFY2(!draws().contains("back " + QByteArray::number(page) + '\n'), "the reader waited for the page");
     QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(stored("Global/last-session").toString(), group);
