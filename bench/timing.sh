@@ -12,7 +12,7 @@ have_perf=no
 if command -v perf >/dev/null && perf stat -e task-clock -o /dev/null true 2>/dev/null; then
     have_perf=yes
 fi
-command -v /usr/bin/time >/dev/null || { echo "GNU time (package time) is needed" >&2; exit 1; }
+command -v /usr/bin/time >/dev/null || { echo "GNU time (package time) is needed: scripts/deps.sh bench test" >&2; exit 1; }
 
 now_us() { echo $(( $(date +%s%N) / 1000 )); }
 

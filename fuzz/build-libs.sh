@@ -13,7 +13,7 @@ prefix=$work/prefix
 src=$work/src
 mkdir -p "$prefix" "$src"
 
-"$root/scripts/deps.sh" build test fuzzlibs
+"$root/scripts/deps.sh" build test fuzz fuzzlibs
 
 # apt-get source needs source lines; the stock Debian 12 image has none.
 if ! apt-cache showsrc poppler 2>/dev/null | grep -q '^Package:'; then

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages named in the given lists that are not installed yet.
-# Usage: scripts/deps.sh build|test|run|bench|fuzzlibs ...
+# Usage: scripts/deps.sh build|test|fuzz|run|bench|fuzzlibs ...
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -10,8 +10,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 # for texts in the encodings the reader offers. libfontconfig-dev: the language test
 # asks fontconfig which fonts cover those scripts.
 build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev libfontconfig-dev fonts-dejavu-core fonts-lohit-deva fonts-lohit-taml fonts-wqy-microhei fonts-tlwg-loma-ttf"
-# llvm-14: llvm-symbolizer, for names in sanitizer and fuzzer reports.
-test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript imagemagick clang libclang-rt-14-dev llvm-14 xvfb xauth xdotool"
+# The plain test suite: the tools that make its inputs, and a virtual display.
+test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript imagemagick xvfb xauth xdotool"
+# The fuzz and sanitizer passes of the full test run: clang with libFuzzer, and
+# llvm-symbolizer (llvm-14) for names in sanitizer and fuzzer reports.
+fuzz_pkgs="clang libclang-rt-14-dev llvm-14"
 run_pkgs="libqt5gui5"
 # The benchmarks (with the test list, whose tools make their inputs): the window under
 # Xvfb (bench/startup, bench/view --look), the rivals, and the timing.
@@ -24,6 +27,7 @@ for list in "$@"; do
     case "$list" in
         build) want="$want $build_pkgs" ;;
         test) want="$want $test_pkgs" ;;
+        fuzz) want="$want $fuzz_pkgs" ;;
         run) want="$want $run_pkgs" ;;
         bench) want="$want $bench_pkgs" ;;
         fuzzlibs) want="$want $fuzzlibs_pkgs" ;;
@@ -39,15 +43,25 @@ for p in $want; do
 done
 [ -z "$missing" ] && exit 0
 
+# What is recommended but not needed would more than double the download (a desktop's
+# worth: an init system, GTK, graphics drivers).
+install="apt-get install -y --no-install-recommends"
 SUDO=""
 if [ "$(id -u)" != 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
+    # sudo is used where it lets this user in: at once, or, at a terminal, once the
+    # user has given a password it accepts.
+    if command -v sudo >/dev/null 2>&1 &&
+        { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
+        SUDO=sudo
+    else
+        why="there is no sudo"
+        command -v sudo >/dev/null 2>&1 && why="sudo does not let this user in"
         # A fresh machine has no package lists yet: install alone would not find them.
-        echo "deps.sh: packages are missing and must be installed as root: apt-get update && apt-get install$missing" >&2
+        echo "deps.sh: packages are missing and $why; install them as root: apt-get update && $install$missing" >&2
         exit 1
     fi
-    SUDO=sudo
 fi
 echo "Installing:$missing"
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+# Through env: sudo clears the environment it is given.
+$SUDO env DEBIAN_FRONTEND=noninteractive $install -qq $missing

@@ -9,7 +9,12 @@
 # compiles and links in about two thirds of the time).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" build test
+# clang, libFuzzer and llvm-symbolizer serve only the passes after the plain one.
+if [ "$1" = "--quick" ]; then
+    "$root/scripts/deps.sh" build test
+else
+    "$root/scripts/deps.sh" build test fuzz
+fi
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 # Sanitizer reports with function names and lines (llvm-14).
@@ -25,7 +30,7 @@ echo "== plain build"
 echo "== fuzz targets (build, then each one over its seeds)"
 BVR_BUILD_TARGET=fuzzers "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBVR_FUZZ=ON -DBVR_TESTS=OFF -DBVR_BENCH=OFF \
-    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++
 for kind in pdf djvu tiff text; do
     log="$root/build-fuzz/seeds-$kind.log"
     if ! "$root/build-fuzz/fuzz/fuzz_$kind" -runs=0 -artifact_prefix="$root/build-fuzz/" \

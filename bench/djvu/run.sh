@@ -29,7 +29,7 @@ build=${1:?usage: $0 BUILD_DIR [PDF]}
 bench="$build/bench/djvu/bench_djvu"
 [ -x "$bench" ] || { echo "no $bench; build the benchmarks first" >&2; exit 1; }
 for tool in ddjvu cjb2 c44 djvm djvused pdftoppm pdfinfo; do
-    command -v $tool >/dev/null || { echo "$tool is needed (djvulibre-bin, poppler-utils)" >&2; exit 1; }
+    command -v $tool >/dev/null || { echo "$tool is needed (djvulibre-bin, poppler-utils): scripts/deps.sh bench test" >&2; exit 1; }
 done
 RUNS=${RUNS:-5}
 ZOOMS=${ZOOMS:-"100 200 400"}

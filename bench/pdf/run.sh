@@ -28,8 +28,8 @@ build=${1:?usage: $0 BUILD_DIR [PDF ...]}
 shift
 bench="$build/bench/pdf/bench_pdf"
 [ -x "$bench" ] || { echo "no $bench; build the benchmarks first" >&2; exit 1; }
-command -v pdftoppm >/dev/null || { echo "pdftoppm (poppler-utils) is needed" >&2; exit 1; }
-command -v mutool >/dev/null || { echo "mutool (mupdf-tools) is needed" >&2; exit 1; }
+command -v pdftoppm >/dev/null || { echo "pdftoppm (poppler-utils) is needed: scripts/deps.sh bench test" >&2; exit 1; }
+command -v mutool >/dev/null || { echo "mutool (mupdf-tools) is needed: scripts/deps.sh bench test" >&2; exit 1; }
 RUNS=${RUNS:-9}
 DPIS=${DPIS:-"72 144"}
 EXTRA=${EXTRA:-30}

@@ -231,7 +231,7 @@ def main():
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     for tool in ("Xvfb", "zathura", "taskset"):
         if not shutil.which(tool):
-            sys.exit(f"{tool} is needed (scripts/deps.sh bench)")
+            sys.exit(f"{tool} is needed: scripts/deps.sh bench test")
     if not os.path.exists("/usr/bin/time") or not os.access(reader, os.X_OK):
         sys.exit("needs /usr/bin/time and " + reader)
 

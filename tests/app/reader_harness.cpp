@@ -5,7 +5,7 @@
 //   for the window arrives meanwhile, as from the window system or a signal;
 // - one whose name starts with "stopping" draws its first page for 20 s unless it is
 //   stopped, as a DjVu or TIFF page that the library gives up when asked;
-// - one whose name starts with "holding" draws its first page for 20 s, stopped or not,
+// - one whose name starts with "holding" never lets go of its first page, stopped or not,
 //   as a page whose one large step the library does not interrupt;
 // - one whose name starts with "hang" never finishes opening, as a damaged file the
 //   library repairs for ever.
@@ -23,10 +23,13 @@
 // With BVR_PAGE_ON the reader turns one page on once its document is shown, and then
 // writes "ready" to its standard output; with BVR_OPEN as well, it then opens the
 // document that names, as the open command does.
-// With BVR_TURN_THEN the next page is asked for once the event loop runs, and while it
-// renders the reader is ended ("term": SIGTERM, "close": the window is closed); the
-// line "ending" on the standard output comes just before.
+// With BVR_TURN_THEN the next page is asked for once the event loop runs, and once it
+// renders (a PDF page: once the library draws it) the reader is ended ("term": SIGTERM,
+// "close": the window is closed); the line "ending" on the standard output comes just before.
+// With BVR_DRAW_LOG naming a file, a PDF page writes "drawing N" to it as it goes to the
+// library and "back N" once the library has handed it back, drawn or given up.
 
+#include "BVRPopplerDocument.h"
 #include "BVRStartup.h"
 #include "FakeDocument.h"
 #include "bvrMainWindow.h"
@@ -37,6 +40,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +56,38 @@ QWidget *mainWindow()
     }
     return nullptr;
 }
+
+// The page of a PDF that the library is drawing, 0 when none.
+std::atomic<int> g_pageInLibrary{0};
+
+// A PDF that tells when its pages go to the library and when they come back.
+class WatchedPdf : public BVRPopplerDocument
+{
+public:
+    using BVRPopplerDocument::BVRPopplerDocument;
+
+protected:
+    QImage drawPage(int page, int zoom) override
+    {
+        log("drawing", page);
+        g_pageInLibrary.store(page);
+        QImage image = BVRPopplerDocument::drawPage(page, zoom);
+        g_pageInLibrary.store(0);
+        log("back", page);
+        return image;
+    }
+
+private:
+    static void log(const char *what, int page)
+    {
+        const QString path = qEnvironmentVariable("BVR_DRAW_LOG");
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (file.open(QIODevice::Append))
+            file.write(QByteArray(what) + ' ' + QByteArray::number(page) + '\n');
+    }
+};
 
 void tapOpenButton(QWidget *window)
 {
@@ -141,16 +177,16 @@ void installPageTurnThenEnd()
             window->findChild<QAbstractButton *>(QStringLiteral("nextButton"))->click();
             return;
         }
+        // The page asked for has gone to the library; only a PDF tells when.
+        if (dynamic_cast<WatchedPdf *>(window->getDocument()) && g_pageInLibrary.load() == 0)
+            return;
         poll->stop();
-        // Time for the render thread to be well inside the library.
-        QTimer::singleShot(300, window, [window, how] {
-            std::fputs("ending\n", stdout);
-            std::fflush(stdout);
-            if (how == "close")
-                window->close();
-            else
-                ::kill(::getpid(), SIGTERM);
-        });
+        std::fputs("ending\n", stdout);
+        std::fflush(stdout);
+        if (how == "close")
+            window->close();
+        else
+            ::kill(::getpid(), SIGTERM);
     });
     poll->start(5);
 }
@@ -173,8 +209,10 @@ public:
     void renderPage(int page) override
     {
         announce("drawing");
-        if (holds)
-            QThread::sleep(20);
+        // A page the library never lets go of: only an end that does not wait for
+        // it ends the reader.
+        while (holds)
+            QThread::sleep(1);
         FakeDocument::renderPage(page);
     }
 
@@ -184,7 +222,7 @@ private:
 
 void installTestDocuments()
 {
-    BVRDocumentFactory::setOverride([](BVRDocumentFactory::Kind, const QString &path,
+    BVRDocumentFactory::setOverride([](BVRDocumentFactory::Kind kind, const QString &path,
                                        QObject *parent) -> BVRAbstractDocument * {
         const QString name = QFileInfo(path).fileName();
         if (name.startsWith(QLatin1String("abort")))
@@ -199,7 +237,7 @@ void installTestDocuments()
         if (name.startsWith(QLatin1String("stopping")) || name.startsWith(QLatin1String("holding")))
             return new SlowPageDocument(path, parent, config, name.startsWith(QLatin1String("holding")));
         if (!name.startsWith(QLatin1String("slow-close")))
-            return nullptr;
+            return kind == BVRDocumentFormat::Pdf ? new WatchedPdf(path, parent) : nullptr;
         QThread::msleep(1000);
         QMetaObject::invokeMethod(parent, "close", Qt::QueuedConnection);
         return new FakeDocument(path, parent, config);

@@ -477,11 +477,17 @@ private slots:
         QTRY_VERIFY(animationOf(w.get(), toolFrame(w.get()))->state() != QAbstractAnimation::Running);
 
         QTimer::singleShot(0, w.get(), [&]() { tapInPanel(w.get(), toolFrame(w.get()), "exitButton"); });
-        QElapsedTimer running;
-        running.start();
-        QTimer::singleShot(10000, qApp, &QCoreApplication::quit);
+        // A guard for an exit that never comes.
+        QTimer guard;
+        guard.setSingleShot(true);
+        bool guardEnded = false;
+        connect(&guard, &QTimer::timeout, [&guardEnded] {
+            guardEnded = true;
+            QCoreApplication::quit();
+        });
+        guard.start(60000);
         QApplication::exec();
-        QVERIFY(running.elapsed() < 10000);
+        QVERIFY2(!guardEnded, "Exit did not end the event loop");
         QVERIFY(!w->isVisible());
         QCOMPARE(world.storedSession(doc).page, 2);
     }
@@ -509,8 +515,8 @@ private slots:
         World world;
         const QString doc = world.fake(QStringLiteral("long.pdf"), 123456);
         world.storeSession(BVRSession(doc, 123456, 100, 100, false, QPoint(), QSize(480, 854), 0));
+        // The stored session is the last one: the start reopens it at its last page.
         auto w = startWindow();
-        w->openDocument(doc);
         QTRY_VERIFY(idle(w.get()));
         auto *label = child<QLabel>(w.get(), "pageLabel");
         QCOMPARE(label->text(), QStringLiteral("123456/123456"));

@@ -627,7 +627,7 @@ void TestProcess::slowPageDoesNotHoldTheEnd_data()
 }
 
 // A page that keeps the library busy for half a minute: SIGTERM or closing the window
-// while it renders ends the reader within a second or so, with its session stored.
+// while it renders ends the reader without waiting for the page, with its session stored.
 void TestProcess::slowPageDoesNotHoldTheEnd()
 {
     QFETCH(QByteArray, turnThen);
@@ -643,6 +643,12 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
     QProcess reader;
     QProcessEnvironment env = environment(false, QByteArray());
     env.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
+    const QString drawLog = home->filePath("draws.log");
+    env.insert("BVR_DRAW_LOG", drawLog);
+    const auto draws = [&drawLog] {
+        QFile log(drawLog);
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
     reader.setProcessEnvironment(env);
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     reader.start(BVR_READER_HARNESS, { path });
@@ -651,10 +657,12 @@ void TestProcess::slowPageDoesNotHoldTheEnd()
         reader.kill();
         reader.waitForFinished();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine() || reader.waitForReadyRead(100), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine() || reader.waitForReadyRead(100), 60000);
     QCOMPARE(reader.readLine(), QByteArray("ending\n"));
-    // Half a minute for the page; a second or so to end without it.
-    QVERIFY2(reader.waitForFinished(5000), "the reader waits for the page");
+    // The wait is only a guard: the library does not stop inside this page, so a
+    // reader that waits for it ends only once the library has handed the page back.
+    QVERIFY(reader.waitForFinished(120000));
+    QVERIFY2(!draws().contains("back 2\n"), "the reader waited for the page");
     QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(stored("Global/last-session").toString(), group);
@@ -719,6 +727,8 @@ void TestProcess::startEndedBeforeFirstPageChangesNothing()
     }
     const QByteArray before = contents(configPath());
 
+    const QString drawLog = home->filePath("draws.log");
+    extraEnvironment.insert("BVR_DRAW_LOG", drawLog);
     QProcess reader;
     startReader(reader, named ? QStringList{ path } : QStringList());
     QVERIFY(reader.waitForStarted());
@@ -733,8 +743,12 @@ void TestProcess::startEndedBeforeFirstPageChangesNothing()
     else
         QCOMPARE(nextLine(reader), holding);
     reader.terminate();
-    // The slowest page takes half a minute; a second or so to end without it.
-    QVERIFY2(reader.waitForFinished(10000), "the reader waits for the library");
+    // The wait is only a guard: the page the library holds is never let go of, and a
+    // huge image is drawn in one step that the library does not interrupt, so a reader
+    // that waited for it would have had the page handed back first.
+    QVERIFY2(reader.waitForFinished(60000), "the reader waits for the library");
+    QFile log(drawLog);
+    QVERIFY2(!log.open(QIODevice::ReadOnly) || !log.readAll().contains("back 1\n"), "the reader waited for the page");
     QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(contents(configPath()), before);
