@@ -18,6 +18,8 @@ namespace {
 constexpr int CacheSize = 8388608;
 constexpr ddjvu_render_mode_t RenderMode = DDJVU_RENDER_COLOR;
 constexpr int ZoomCap = 400;
+// No page's minimum zoom is lower.
+constexpr int LowestMinZoom = 1;
 // Rows drawn at a time, so that a stop is looked at between them.
 constexpr int BandRows = 256;
 // How often a wait for the library looks whether the render is to stop: a stop
@@ -321,19 +323,22 @@ QImage BVRDjVuDocument::drawPage(int page, int zoom)
     return image;
 }
 
+// Before a page has been loaded the limits are the widest a page can have, so that
+// a zoom set then (a stored session's) is held only to the limits of the page it is
+// drawn on, once that page is loaded.
 int BVRDjVuDocument::getMaxZoom()
 {
     if (!djvuDocument)
         return 0;
     if (pageWidth == 0 && pageHeight == 0)
-        return 200;
+        return ZoomCap;
     return maxZoomFor(pageWidth, pageHeight, dpi);
 }
 
 int BVRDjVuDocument::getMinZoom()
 {
     if (pageWidth == 0 && pageHeight == 0)
-        return 25;
+        return LowestMinZoom;
     return minZoomFor(pageWidth, pageHeight, dpi);
 }
 

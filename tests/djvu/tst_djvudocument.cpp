@@ -108,6 +108,8 @@ private slots:
     void zoomLimits();
     void maximumZoomImageFitsBudget();
     void limitsFollowImageRenders();
+    void zoomSetBeforeFirstPage_data();
+    void zoomSetBeforeFirstPage();
     void lowResolutionPageAtMaximumZoom();
 
     void rotation_data();
@@ -250,19 +252,53 @@ void TestDjVuDocument::maximumZoomImageFitsBudget()
 
 void TestDjVuDocument::limitsFollowImageRenders()
 {
+    // Before any page: the widest limits a page can have.
     BVRDjVuDocument doc(file("bundled.djvu"));
-    QCOMPARE(doc.getMaxZoom(), 200);
-    QCOMPARE(doc.getMinZoom(), 25);
+    QCOMPARE(doc.getMaxZoom(), 400);
+    QCOMPARE(doc.getMinZoom(), 1);
     doc.setTextOnly(true);
     doc.renderPage(1);
-    QCOMPARE(doc.getMaxZoom(), 200);
-    QCOMPARE(doc.getMinZoom(), 25);
+    QCOMPARE(doc.getMaxZoom(), 400);
+    QCOMPARE(doc.getMinZoom(), 1);
 
     doc.setTextOnly(false);
     doc.renderPage(1);
     QVERIFY(!doc.getCurrentPage().isNull());
     QCOMPARE(doc.getMaxZoom(), 400);
     QCOMPARE(doc.getMinZoom(), 25);
+}
+
+// A zoom set before the first page is loaded, as a stored session's is, is held only
+// to the limits of the page it is drawn on.
+void TestDjVuDocument::zoomSetBeforeFirstPage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("drawnAt");
+    QTest::addColumn<int>("width");
+
+    // 200 x 100 at 100 dpi: limits 25 to 400.
+    QTest::newRow("300 on a page allowing it") << "rot0.djvu" << 300 << 300 << 432;
+    QTest::newRow("above the cap") << "rot0.djvu" << 1000 << 400 << 576;
+    QTest::newRow("below the page's minimum") << "rot0.djvu" << 10 << 25 << 36;
+    // 2000 x 2800 at 72 dpi: limits 19 to 193.
+    QTest::newRow("above the page's maximum") << "lowres.djvu" << 300 << 193 << 3860;
+    QTest::newRow("below 25, which the page allows") << "lowres.djvu" << 20 << 20 << 400;
+}
+
+void TestDjVuDocument::zoomSetBeforeFirstPage()
+{
+    QFETCH(QString, name);
+    QFETCH(int, zoom);
+    QFETCH(int, drawnAt);
+    QFETCH(int, width);
+
+    BVRDjVuDocument doc(file(name));
+    doc.setZoom(zoom);
+    QCOMPARE(doc.getZoom(), std::min(zoom, 400));
+    doc.renderPage(1);
+    QCOMPARE(doc.getZoom(), drawnAt);
+    QCOMPARE(doc.getCurrentPage().width(), width);
 }
 
 void TestDjVuDocument::lowResolutionPageAtMaximumZoom()
