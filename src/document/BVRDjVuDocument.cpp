@@ -351,8 +351,9 @@ QImage BVRDjVuDocument::drawPage(int page, int zoom)
     // different from one drawing of the whole page: each band is drawn with a margin
     // of rows on either side, and only its middle is kept.
     const int margin = bandMargin(double(size.height()) / pageHeight);
-    // Wide margins would cost more than the band: the band grows with them.
-    const int bandRows = std::max(BandRows, 4 * margin);
+    // The band grows with wide margins, so that they add at most a quarter to the
+    // rows drawn; each drawing also has a cost of its own, high on compound pages.
+    const int bandRows = std::max(BandRows, 8 * margin);
     const int bytesPerLine = int(image.bytesPerLine());
     QByteArray kept;
     ddjvu_rect_t pageRect = {0, 0, unsigned(size.width()), unsigned(size.height())};

@@ -175,7 +175,7 @@ void TestDjVuDocument::initTestCase()
     // a third of its resolution, as a converter from PDF makes them.
     error = makeColourPage(d, "photo.djvu", colourPicture(600, 800), 100);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    error = makeCompoundPage(d, "compound.djvu", colourPicture(600, 800), 100, 3);
+    error = makeCompoundPage(d, "compound.djvu", colourPicture(600, 2400), 100, 3);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     error = run(d, "djvm", {"-c", "bundled.djvu", "rot0.djvu", "rot1.djvu", "rot2.djvu",
                             "rot3.djvu", "colour.djvu"});
@@ -404,7 +404,7 @@ void TestDjVuDocument::bandsMatchOneDrawing_data()
     QTest::addColumn<int>("zoom");
     QTest::addColumn<int>("rotation");
 
-    // 600 x 800 at 100 dpi.
+    // 600 x 800 and 600 x 2400 at 100 dpi.
     QTest::newRow("colour page, 100 %") << "photo.djvu" << 100 << 0;
     QTest::newRow("colour page, 200 %") << "photo.djvu" << 200 << 0;
     QTest::newRow("colour page turned, 200 %") << "photo.djvu" << 200 << 90;
