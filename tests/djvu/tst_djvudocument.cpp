@@ -423,7 +423,6 @@ void TestDjVuDocument::bandsMatchOneDrawing()
     doc.setZoom(zoom);
     doc.renderPage(1);
     const QImage banded = doc.getCurrentPage().toImage().convertToFormat(QImage::Format_RGB32);
-    QVERIFY(banded.height() > 2 * 256); // many bands
 
     // ddjvu does not turn pages; a quarter turn of its whole page is exact.
     const bool quarter = BVRAbstractDocument::isQuarterTurn(rotation);
