@@ -3,10 +3,6 @@
 // ddjvu doing the same pages.
 // Usage: bench_djvu FILE PAGE ZOOM [LAST_PAGE]   renders PAGE .. LAST_PAGE at ZOOM %
 // and prints the zoom and image size of the last page.
-//
-// Before the document has seen a page its zoom is capped at 200, so the first page may
-// be drawn smaller than the rest; the script takes the difference between a run of one
-// page and a run of more, in which that first page is the same work.
 #include "BVRDjVuDocument.h"
 
 #include <QGuiApplication>

@@ -20,9 +20,7 @@
 #   ratio              ours_ms / ddjvu_ms, taken within each round of four runs (so
 #                      that both sides see the same load), then the median
 #   ours_1, ddjvu_1    wall time of the page-1-alone runs, start-up included
-#                      (bench_djvu starts a Qt application, ddjvu does not; above
-#                      200 % our page 1 is drawn at 200 %, as the reader draws the
-#                      first page it opens)
+#                      (bench_djvu starts a Qt application, ddjvu does not)
 #   ours_MiB, ddjvu_MiB  peak resident memory of the page-1-alone runs
 set -e
 build=${1:?usage: $0 BUILD_DIR [PDF]}

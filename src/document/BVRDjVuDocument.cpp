@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <libdjvu/ddjvuapi.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -18,8 +20,17 @@ namespace {
 constexpr int CacheSize = 8388608;
 constexpr ddjvu_render_mode_t RenderMode = DDJVU_RENDER_COLOR;
 constexpr int ZoomCap = 400;
+// No page's minimum zoom is lower.
+constexpr int LowestMinZoom = 1;
 // Rows drawn at a time, so that a stop is looked at between them.
 constexpr int BandRows = 256;
+// How far, in pixels of a wavelet background, the background the library rebuilds
+// for some rows differs from the whole page's around their edge (measured: up to 58),
+// and the rows its scalers reach beyond that.
+constexpr double BackgroundReach = 64;
+constexpr int ScalerRows = 4;
+// The largest reduction of a background the library draws.
+constexpr int MaxBackgroundReduction = 12;
 // How often a wait for the library looks whether the render is to stop: a stop
 // is asked for without a word to the library.
 constexpr std::chrono::milliseconds StopLookInterval(20);
@@ -96,6 +107,35 @@ void processMessages(ddjvu_context_t *context, bool wait, BVRDjVuError *error)
         if (error && error->code != 0)
             return;
     }
+}
+
+// How many page pixels each pixel of the page's wavelet background spans, from the
+// library's description of the page's chunks (none when it has none to give); 0 when
+// the page has no such background.
+// Rounded up, and the largest when the size is not given, as it sets a margin that
+// must not fall short.
+int backgroundReductionIn(const char *dump)
+{
+    if (!dump)
+        return MaxBackgroundReduction;
+    const QString text = QString::fromLatin1(dump);
+    if (!text.contains(QLatin1String("BG44")))
+        return 0;
+    static const QRegularExpression page(QStringLiteral("INFO .* (\\d+)x(\\d+),"));
+    static const QRegularExpression background(QStringLiteral("BG44 .*IW4 data #1,.* (\\d+)x(\\d+)\\s*$"),
+                                               QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch p = page.match(text);
+    const QRegularExpressionMatch b = background.match(text);
+    int reduction = MaxBackgroundReduction;
+    if (p.hasMatch() && b.hasMatch()) {
+        const auto ratio = [](const QString &whole, const QString &part) {
+            const int w = whole.toInt();
+            const int q = part.toInt();
+            return q > 0 ? (w + q - 1) / q : MaxBackgroundReduction;
+        };
+        reduction = std::max(ratio(p.captured(1), b.captured(1)), ratio(p.captured(2), b.captured(2)));
+    }
+    return std::clamp(reduction, 1, MaxBackgroundReduction);
 }
 
 } // namespace
@@ -286,6 +326,9 @@ bool BVRDjVuDocument::loadPage(int page, double *fitWidthAt100)
     pageWidth = w;
     pageHeight = h;
     dpi = resolution;
+    char *dump = ddjvu_document_get_pagedump(djvuDocument, page - 1);
+    backgroundReduction = backgroundReductionIn(dump);
+    std::free(dump);
     *fitWidthAt100 = w * (72.0 / dpi);
     return true;
 }
@@ -298,42 +341,69 @@ QImage BVRDjVuDocument::drawPage(int page, int zoom)
         image = QImage(size, QImage::Format_RGB32);
     if (image.isNull()) {
         qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "not drawn: no image of" << size;
-    } else {
-        // The format puts each pixel where Qt's 32-bit format has it, so the page
-        // needs no conversion after this. The page is drawn a band of rows at a time,
-        // each scaled as part of the whole page, so that a stop need not wait for all.
-        ddjvu_rect_t pageRect = {0, 0, unsigned(size.width()), unsigned(size.height())};
-        for (int y = 0; y < size.height(); y += BandRows) {
-            if (isStopRequested()) {
-                image = QImage();
-                break;
-            }
-            ddjvu_rect_t band = {0, y, pageRect.w, unsigned(std::min(BandRows, size.height() - y))};
-            if (!ddjvu_page_render(djvuPage, RenderMode, &pageRect, &band, format, unsigned(image.bytesPerLine()),
-                                   reinterpret_cast<char *>(image.scanLine(y)))) {
-                qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "did not render: shown white";
-                image.fill(Qt::white);
-                break;
-            }
+        releasePage();
+        return image;
+    }
+    // The format puts each pixel where Qt's 32-bit format has it, so the page needs
+    // no conversion after this. The page is drawn a band of rows at a time, so that
+    // a stop need not wait for all. The library rebuilds a wavelet background only
+    // near the rows asked for, and rows close to a band's edge come out a little
+    // different from one drawing of the whole page: each band is drawn with a margin
+    // of rows on either side, and only its middle is kept.
+    const int margin = bandMargin(double(size.height()) / pageHeight);
+    // The band grows with wide margins, so that they add at most a quarter to the
+    // rows drawn; each drawing also has a cost of its own, high on compound pages.
+    const int bandRows = std::max(BandRows, 8 * margin);
+    const int bytesPerLine = int(image.bytesPerLine());
+    QByteArray kept;
+    ddjvu_rect_t pageRect = {0, 0, unsigned(size.width()), unsigned(size.height())};
+    for (int y = 0; y < size.height(); y += bandRows) {
+        if (isStopRequested()) {
+            image = QImage();
+            break;
         }
+        const int top = std::max(0, y - margin);
+        const int bottom = std::min(size.height(), y + bandRows + margin);
+        // The rows above the band are the last band's own: they are put back after
+        // the margin has been drawn over them. The rows below are the next band's.
+        uchar *const first = image.scanLine(top);
+        kept = QByteArray(reinterpret_cast<const char *>(first), (y - top) * bytesPerLine);
+        ddjvu_rect_t band = {0, top, pageRect.w, unsigned(bottom - top)};
+        if (!ddjvu_page_render(djvuPage, RenderMode, &pageRect, &band, format, unsigned(bytesPerLine),
+                               reinterpret_cast<char *>(first))) {
+            qCWarning(bvrDocumentLog) << "DjVu page" << page << "of" << path << "did not render: shown white";
+            image.fill(Qt::white);
+            break;
+        }
+        std::copy(kept.cbegin(), kept.cend(), first);
     }
     releasePage();
     return image;
 }
 
+int BVRDjVuDocument::bandMargin(double scale) const
+{
+    if (backgroundReduction == 0)
+        return 0;
+    return int(std::ceil(BackgroundReach * backgroundReduction * scale)) + ScalerRows;
+}
+
+// Before a page has been loaded the limits are the widest a page can have, so that
+// a zoom set then (a stored session's) is held only to the limits of the page it is
+// drawn on, once that page is loaded.
 int BVRDjVuDocument::getMaxZoom()
 {
     if (!djvuDocument)
         return 0;
     if (pageWidth == 0 && pageHeight == 0)
-        return 200;
+        return ZoomCap;
     return maxZoomFor(pageWidth, pageHeight, dpi);
 }
 
 int BVRDjVuDocument::getMinZoom()
 {
     if (pageWidth == 0 && pageHeight == 0)
-        return 25;
+        return LowestMinZoom;
     return minZoomFor(pageWidth, pageHeight, dpi);
 }
 

@@ -51,6 +51,9 @@ private:
     // first.
     bool awaitMessage();
     void releasePage();
+    // Rows drawn above and below a band and dropped, at this many image rows per
+    // page row, so that the band's own rows come out as in one drawing of the page.
+    int bandMargin(double scale) const;
 
     ddjvu_context_s *context = nullptr;
     ddjvu_document_s *djvuDocument = nullptr;
@@ -63,6 +66,8 @@ private:
     int pageWidth = 0;
     int pageHeight = 0;
     int dpi = 72;
+    // Page pixels a pixel of its wavelet background spans; 0 without one.
+    int backgroundReduction = 0;
     // Reads the hidden text of pages in a helper process.
     BVRDjVuPageText pageText;
 };

@@ -405,6 +405,32 @@ private slots:
         QCOMPARE(w.getCurrentPage(), 2);
     }
 
+    // A DjVu page's zoom limits are known only once a page is loaded; a stored zoom
+    // the page allows reopens as it was at start, is shown so and is stored so again.
+    void storedDjVuZoomReopens()
+    {
+        const QString file = path(QStringLiteral("pic.DjVu"));
+        {
+            BVRSettings settings;
+            BVRSession session;
+            session.file = file;
+            session.page = 1;
+            session.zoomGraphic = 300;
+            settings.saveSession(&session);
+        }
+        g_startupFile.clear();
+        bvrMainWindow w;
+        w.setGeometry(BVRScreen::geometry());
+        w.show();
+        QTRY_VERIFY(w.getDocument() && idle(&w));
+        QCOMPARE(w.getDocument()->getDocumentPath(), file);
+        QCOMPARE(w.getDocument()->getZoom(), 300);
+        QCOMPARE(child<QLabel>(&w, "zoomLabel")->text(), QStringLiteral("300%"));
+        QVERIFY(w.close());
+        BVRSettings settings;
+        QCOMPARE(settings.getSessionForFile(file).zoomGraphic, 300);
+    }
+
     void passwordFromTheOpenCommand_data()
     {
         QTest::addColumn<QString>("password");

@@ -2,12 +2,13 @@
 #define DJVUFIXTURES_H
 
 // Makes DjVu test documents at run time with the DjVuLibre command-line tools
-// (c44, cjb2, djvm, djvmcvt, djvused); shared by the tests and the benchmark.
+// (c44, cjb2, djvm, djvmcvt, djvused, djvuextract, djvumake); shared by the tests and the benchmark.
 
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -77,6 +78,43 @@ inline QString makeColourPage(const QString &dir, const QString &name, const QIm
     if (!image.convertToFormat(QImage::Format_RGB888).save(QDir(dir).filePath(ppm), "PPM"))
         return QLatin1String("cannot write ") + ppm;
     return run(dir, QStringLiteral("c44"), {QStringLiteral("-dpi"), QString::number(dpi), ppm, name});
+}
+
+// Compound page at dpi: the picture's dark parts as a bilevel mask, in one colour,
+// over a colour background that is the picture reduced `reduction` times (djvumake
+// from the chunks of cjb2 and c44).
+inline QString makeCompoundPage(const QString &dir, const QString &name, const QImage &picture, int dpi,
+                                int reduction)
+{
+    const QString stem = QFileInfo(name).completeBaseName();
+    const QString mask = stem + QLatin1String("-mask.djvu");
+    QString error = makeBilevelPage(dir, mask,
+                                    picture.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither), dpi);
+    const QSize bgSize((picture.width() + reduction - 1) / reduction, (picture.height() + reduction - 1) / reduction);
+    QImage foreground((picture.width() + 11) / 12, (picture.height() + 11) / 12, QImage::Format_RGB32);
+    foreground.fill(QColor(20, 0, 90));
+    const struct { QString name; QImage image; } layers[] = {
+        { stem + QLatin1String("-bg"), picture.scaled(bgSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) },
+        { stem + QLatin1String("-fg"), foreground },
+    };
+    for (const auto &layer : layers) {
+        const QString ppm = layer.name + QLatin1String(".ppm");
+        if (error.isEmpty() && !layer.image.convertToFormat(QImage::Format_RGB888).save(QDir(dir).filePath(ppm), "PPM"))
+            error = QLatin1String("cannot write ") + ppm;
+        // One slice, as djvumake takes one chunk of foreground.
+        if (error.isEmpty())
+            error = run(dir, QStringLiteral("c44"), { QStringLiteral("-slice"), QStringLiteral("100"), ppm,
+                                                      layer.name + QLatin1String(".djvu") });
+        if (error.isEmpty())
+            error = run(dir, QStringLiteral("djvuextract"),
+                        { layer.name + QLatin1String(".djvu"), QLatin1String("BG44=") + layer.name + QLatin1String(".iw4") });
+    }
+    if (error.isEmpty())
+        error = run(dir, QStringLiteral("djvumake"),
+                    { name, QStringLiteral("INFO=%1,%2,%3").arg(picture.width()).arg(picture.height()).arg(dpi),
+                      QLatin1String("Sjbz=") + mask, QLatin1String("FG44=") + layers[1].name + QLatin1String(".iw4"),
+                      QLatin1String("BG44=") + layers[0].name + QLatin1String(".iw4") });
+    return error;
 }
 
 // Applies djvused commands to page 1 of a single-page document, saving in place.

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <unistd.h>
 
@@ -108,12 +109,16 @@ private slots:
     void zoomLimits();
     void maximumZoomImageFitsBudget();
     void limitsFollowImageRenders();
+    void zoomSetBeforeFirstPage_data();
+    void zoomSetBeforeFirstPage();
     void lowResolutionPageAtMaximumZoom();
 
     void rotation_data();
     void rotation();
     void fitToWidthUsesRotatedWidth_data();
     void fitToWidthUsesRotatedWidth();
+    void bandsMatchOneDrawing_data();
+    void bandsMatchOneDrawing();
     void invertedColours();
 
     void extractText_data();
@@ -165,6 +170,12 @@ void TestDjVuDocument::initTestCase()
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     error = makeColourPage(d, "colour.djvu", colourPicture(200, 100), 100);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Colour pages several bands tall: a photo, and a text page over a background of
+    // a third of its resolution, as a converter from PDF makes them.
+    error = makeColourPage(d, "photo.djvu", colourPicture(600, 800), 100);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = makeCompoundPage(d, "compound.djvu", colourPicture(600, 2400), 100, 3);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     error = run(d, "djvm", {"-c", "bundled.djvu", "rot0.djvu", "rot1.djvu", "rot2.djvu",
                             "rot3.djvu", "colour.djvu"});
@@ -250,19 +261,53 @@ void TestDjVuDocument::maximumZoomImageFitsBudget()
 
 void TestDjVuDocument::limitsFollowImageRenders()
 {
+    // Before any page: the widest limits a page can have.
     BVRDjVuDocument doc(file("bundled.djvu"));
-    QCOMPARE(doc.getMaxZoom(), 200);
-    QCOMPARE(doc.getMinZoom(), 25);
+    QCOMPARE(doc.getMaxZoom(), 400);
+    QCOMPARE(doc.getMinZoom(), 1);
     doc.setTextOnly(true);
     doc.renderPage(1);
-    QCOMPARE(doc.getMaxZoom(), 200);
-    QCOMPARE(doc.getMinZoom(), 25);
+    QCOMPARE(doc.getMaxZoom(), 400);
+    QCOMPARE(doc.getMinZoom(), 1);
 
     doc.setTextOnly(false);
     doc.renderPage(1);
     QVERIFY(!doc.getCurrentPage().isNull());
     QCOMPARE(doc.getMaxZoom(), 400);
     QCOMPARE(doc.getMinZoom(), 25);
+}
+
+// A zoom set before the first page is loaded, as a stored session's is, is held only
+// to the limits of the page it is drawn on.
+void TestDjVuDocument::zoomSetBeforeFirstPage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("drawnAt");
+    QTest::addColumn<int>("width");
+
+    // 200 x 100 at 100 dpi: limits 25 to 400.
+    QTest::newRow("300 on a page allowing it") << "rot0.djvu" << 300 << 300 << 432;
+    QTest::newRow("above the cap") << "rot0.djvu" << 1000 << 400 << 576;
+    QTest::newRow("below the page's minimum") << "rot0.djvu" << 10 << 25 << 36;
+    // 2000 x 2800 at 72 dpi: limits 19 to 193.
+    QTest::newRow("above the page's maximum") << "lowres.djvu" << 300 << 193 << 3860;
+    QTest::newRow("below 25, which the page allows") << "lowres.djvu" << 20 << 20 << 400;
+}
+
+void TestDjVuDocument::zoomSetBeforeFirstPage()
+{
+    QFETCH(QString, name);
+    QFETCH(int, zoom);
+    QFETCH(int, drawnAt);
+    QFETCH(int, width);
+
+    BVRDjVuDocument doc(file(name));
+    doc.setZoom(zoom);
+    QCOMPARE(doc.getZoom(), std::min(zoom, 400));
+    doc.renderPage(1);
+    QCOMPARE(doc.getZoom(), drawnAt);
+    QCOMPARE(doc.getCurrentPage().width(), width);
 }
 
 void TestDjVuDocument::lowResolutionPageAtMaximumZoom()
@@ -348,6 +393,55 @@ void TestDjVuDocument::fitToWidthUsesRotatedWidth()
     QCOMPARE(doc.getCurrentPage().size(), size);
     QCOMPARE(doc.getZoom(), zoom);
     QVERIFY(doc.isZoomToWidth());
+}
+
+// The page is drawn in bands of rows for a stop's sake; they give the same pixels as
+// one drawing of the whole page (ddjvu's), on wavelet backgrounds too, which the
+// library rebuilds only near the rows asked for.
+void TestDjVuDocument::bandsMatchOneDrawing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("rotation");
+
+    // 600 x 800 and 600 x 2400 at 100 dpi.
+    QTest::newRow("colour page, 100 %") << "photo.djvu" << 100 << 0;
+    QTest::newRow("colour page, 200 %") << "photo.djvu" << 200 << 0;
+    QTest::newRow("colour page turned, 200 %") << "photo.djvu" << 200 << 90;
+    QTest::newRow("compound page, background a third, 100 %") << "compound.djvu" << 100 << 0;
+    QTest::newRow("compound page, background a third, 200 %") << "compound.djvu" << 200 << 0;
+}
+
+void TestDjVuDocument::bandsMatchOneDrawing()
+{
+    QFETCH(QString, name);
+    QFETCH(int, zoom);
+    QFETCH(int, rotation);
+
+    BVRDjVuDocument doc(file(name));
+    doc.setRotation(rotation);
+    doc.setZoom(zoom);
+    doc.renderPage(1);
+    const QImage banded = doc.getCurrentPage().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // ddjvu does not turn pages; a quarter turn of its whole page is exact.
+    const bool quarter = BVRAbstractDocument::isQuarterTurn(rotation);
+    const QSize unturned = quarter ? banded.size().transposed() : banded.size();
+    const QString whole = name + QStringLiteral("-%1.ppm").arg(zoom);
+    const QString error = DjVuFixtures::run(
+        dir.path(), "ddjvu",
+        {"-format=ppm", "-aspect=no", QStringLiteral("-size=%1x%2").arg(unturned.width()).arg(unturned.height()),
+         name, whole});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QImage expected =
+        QImage(file(whole)).transformed(QTransform().rotate(rotation)).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(expected.size(), banded.size());
+    QList<int> rows;
+    for (int y = 0; y < banded.height(); ++y) {
+        if (std::memcmp(banded.constScanLine(y), expected.constScanLine(y), size_t(banded.width()) * 4) != 0)
+            rows.append(y);
+    }
+    QVERIFY2(rows.isEmpty(), qPrintable(QStringLiteral("%1 rows differ, from row %2").arg(rows.size()).arg(rows.value(0))));
 }
 
 void TestDjVuDocument::invertedColours()
