@@ -367,13 +367,17 @@ bool BVRDjVuPageText::read(int page, QString *text)
     QByteArray answer;
     // A helper that was ended from outside (killed, out of memory) fails the request
     // that finds it gone: a new one is asked once more, within the same time limit.
-    if (!request(page, deadline, &answer)) {
-        if (deadline.hasExpired())
-            return false;
+    bool answered = request(page, deadline, &answer);
+    if (!answered && !deadline.hasExpired()) {
         qCWarning(bvrDocumentLog) << "the page text helper failed on page" << page << "of" << path
                                   << "and is replaced by a new one";
-        if (!request(page, deadline, &answer))
-            return false;
+        answered = request(page, deadline, &answer);
+    }
+    if (!answered) {
+        if (deadline.hasExpired())
+            qCWarning(bvrDocumentLog) << "the page text helper gave no text for page" << page << "of" << path
+                                      << "within" << TimeLimitMs << "ms and was ended";
+        return false;
     }
     if (answer.at(0) != '+')
         return false;
