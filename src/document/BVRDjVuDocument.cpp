@@ -290,8 +290,9 @@ bool BVRDjVuDocument::awaitMessage()
 bool BVRDjVuDocument::readText(int page, QString *text)
 {
     // Read by the helper process: a page whose text it cannot hand back, because the
-    // library failed, crashed or hung on it, is a page without text.
-    if (!pageText.read(page, text))
+    // library failed, crashed or hung on it, is a page without text. A stop ends the
+    // wait for it, and the render then leaves no text.
+    if (!pageText.read(page, text, [this] { return isStopRequested(); }))
         text->clear();
     return true;
 }

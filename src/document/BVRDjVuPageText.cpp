@@ -31,6 +31,9 @@ namespace {
 constexpr int LevelCount = 7;
 // No page's text comes near this; a longer message means a broken helper.
 constexpr qint64 MessageLimit = qint64(256) << 20;
+// How often a wait for the helper looks whether the reader is to stop: a stop is asked
+// for without a word to this wait, from another thread or a signal handler.
+constexpr int StopLookMs = 20;
 
 // The helpers running, read by killHelpers() in a signal handler: lock-free slots,
 // each a pid or 0. One helper runs for each open DjVu document.
@@ -157,23 +160,32 @@ private:
 // Messages between the reader and the helper: the length in decimal, a line feed and
 // the bytes. The reader sends the document's file name (its bytes on disk), then one page number per
 // request; the helper answers each with "+" and the page's text (UTF-8), or "-".
-bool waitFor(int fd, short events, QDeadlineTimer deadline)
+// False when the deadline passes or the caller is to stop first.
+bool waitFor(int fd, short events, QDeadlineTimer deadline, const BVRDjVuPageText::StopCheck &stopped)
 {
     pollfd p = {fd, events, 0};
-    int ready;
-    do {
+    for (;;) {
+        if (stopped && stopped())
+            return false;
         const qint64 left = deadline.remainingTime();
-        ready = poll(&p, 1, left < 0 ? -1 : int(std::min<qint64>(left, 1 << 30)));
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+        int timeout = left < 0 ? -1 : int(std::min<qint64>(left, 1 << 30));
+        if (stopped && (timeout < 0 || timeout > StopLookMs))
+            timeout = StopLookMs;
+        const int ready = poll(&p, 1, timeout);
+        if (ready > 0)
+            return true;
+        if ((ready < 0 && errno != EINTR) || (ready == 0 && deadline.hasExpired()))
+            return false;
+    }
 }
 
-bool sendMessage(int fd, const QByteArray &bytes, QDeadlineTimer deadline)
+bool sendMessage(int fd, const QByteArray &bytes, QDeadlineTimer deadline,
+                 const BVRDjVuPageText::StopCheck &stopped = {})
 {
     const QByteArray message = QByteArray::number(bytes.size()) + '\n' + bytes;
     qint64 sent = 0;
     while (sent < message.size()) {
-        if (!waitFor(fd, POLLOUT, deadline))
+        if (!waitFor(fd, POLLOUT, deadline, stopped))
             return false;
         // Never SIGPIPE: a helper that has died is a failed read, not a reason to end.
         const ssize_t n = send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
@@ -186,7 +198,8 @@ bool sendMessage(int fd, const QByteArray &bytes, QDeadlineTimer deadline)
     return true;
 }
 
-bool receiveMessage(int fd, QByteArray *buffer, QByteArray *message, QDeadlineTimer deadline)
+bool receiveMessage(int fd, QByteArray *buffer, QByteArray *message, QDeadlineTimer deadline,
+                    const BVRDjVuPageText::StopCheck &stopped = {})
 {
     for (;;) {
         const int end = buffer->indexOf('\n');
@@ -203,7 +216,7 @@ bool receiveMessage(int fd, QByteArray *buffer, QByteArray *message, QDeadlineTi
         } else if (buffer->size() > 20) {
             return false;
         }
-        if (!waitFor(fd, POLLIN, deadline))
+        if (!waitFor(fd, POLLIN, deadline, stopped))
             return false;
         char chunk[65536];
         const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
@@ -309,7 +322,7 @@ void BVRDjVuPageText::killHelpers()
     }
 }
 
-bool BVRDjVuPageText::start(QDeadlineTimer deadline)
+bool BVRDjVuPageText::start(QDeadlineTimer deadline, const StopCheck &stopped)
 {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -332,7 +345,7 @@ bool BVRDjVuPageText::start(QDeadlineTimer deadline)
         return false;
     }
     rememberHelper(helper);
-    return sendMessage(channel, QFile::encodeName(path), deadline);
+    return sendMessage(channel, QFile::encodeName(path), deadline, stopped);
 }
 
 void BVRDjVuPageText::stop()
@@ -351,29 +364,38 @@ void BVRDjVuPageText::stop()
     received.clear();
 }
 
-bool BVRDjVuPageText::request(int page, QDeadlineTimer deadline, QByteArray *answer)
+bool BVRDjVuPageText::request(int page, QDeadlineTimer deadline, const StopCheck &stopped, QByteArray *answer)
 {
-    if ((channel < 0 && !start(deadline)) || !sendMessage(channel, QByteArray::number(page), deadline)
-        || !receiveMessage(channel, &received, answer, deadline) || answer->isEmpty()) {
+    // A stop ends the helper too: it might answer the page given up later, out of turn,
+    // or stay stuck on it.
+    if ((channel < 0 && !start(deadline, stopped))
+        || !sendMessage(channel, QByteArray::number(page), deadline, stopped)
+        || !receiveMessage(channel, &received, answer, deadline, stopped) || answer->isEmpty()) {
         stop();
         return false;
     }
     return true;
 }
 
-bool BVRDjVuPageText::read(int page, QString *text)
+bool BVRDjVuPageText::read(int page, QString *text, const StopCheck &stopped)
 {
     const QDeadlineTimer deadline(TimeLimitMs);
+    const auto givenUp = [&stopped] { return stopped && stopped(); };
     QByteArray answer;
     // A helper that was ended from outside (killed, out of memory) fails the request
     // that finds it gone: a new one is asked once more, within the same time limit.
-    if (!request(page, deadline, &answer)) {
-        if (deadline.hasExpired())
-            return false;
+    bool answered = request(page, deadline, stopped, &answer);
+    if (!answered && !deadline.hasExpired() && !givenUp()) {
         qCWarning(bvrDocumentLog) << "the page text helper failed on page" << page << "of" << path
                                   << "and is replaced by a new one";
-        if (!request(page, deadline, &answer))
-            return false;
+        answered = request(page, deadline, stopped, &answer);
+    }
+    if (!answered) {
+        // A read given up is no fault of the helper's.
+        if (deadline.hasExpired() && !givenUp())
+            qCWarning(bvrDocumentLog) << "the page text helper gave no text for page" << page << "of" << path
+                                      << "within" << TimeLimitMs << "ms and was ended";
+        return false;
     }
     if (answer.at(0) != '+')
         return false;

@@ -6,6 +6,8 @@
 #include <QString>
 
 
+#include <functional>
+
 #include <sys/types.h>
 
 // The library's s-expression (its miniexp_t), declared so that only the document
@@ -24,6 +26,9 @@ public:
     // How long the helper may take for one page, its start included.
     static constexpr int TimeLimitMs = 10000;
     static const char HelperName[];
+    // Whether the reader is to give up the read under way; asked again and again while
+    // it waits for the helper.
+    using StopCheck = std::function<bool()>;
 
     explicit BVRDjVuPageText(const QString &path);
     ~BVRDjVuPageText();
@@ -31,8 +36,9 @@ public:
     BVRDjVuPageText &operator=(const BVRDjVuPageText &) = delete;
 
     // The text of a 1-based page; false when the helper could not read it, crashed or
-    // ran out of time.
-    bool read(int page, QString *text);
+    // ran out of time, or when stopped says so first: the helper is then ended, and the
+    // next read starts a new one.
+    bool read(int page, QString *text, const StopCheck &stopped = StopCheck());
 
     // The same read done in this process, for those who must reach the library itself.
     static bool readHere(const QString &path, int page, QString *text);
@@ -52,9 +58,9 @@ public:
     static QString helperPath();
 
 private:
-    bool start(QDeadlineTimer deadline);
+    bool start(QDeadlineTimer deadline, const StopCheck &stopped);
     // One request to the helper, started when there is none; on failure it is stopped.
-    bool request(int page, QDeadlineTimer deadline, QByteArray *answer);
+    bool request(int page, QDeadlineTimer deadline, const StopCheck &stopped, QByteArray *answer);
     void stop();
 
     QString path;
