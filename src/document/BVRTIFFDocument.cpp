@@ -80,20 +80,52 @@ bool drawable(uint32_t w, uint32_t h, double scale, int zoom)
     return drawnWhole(w, h, zoom) || (scale < 1 && bandedBytes(imageBytes(size)) <= Budget);
 }
 
+// The user's turn by a whole number of quarter turns, exactly: QTransform::rotate
+// leaves rounding errors in some angles (-180), which widen the turned image by a
+// transparent pixel. Other angles as QTransform makes them.
+QTransform userTurn(int angle)
+{
+    if (angle % 90 != 0)
+        return QTransform().rotate(angle);
+    switch ((angle / 90 % 4 + 4) % 4) {
+    case 1:
+        return QTransform(0, 1, -1, 0, 0, 0);
+    case 2:
+        return QTransform(-1, 0, 0, -1, 0, 0);
+    case 3:
+        return QTransform(0, -1, 1, 0, 0, 0);
+    default:
+        return QTransform();
+    }
+}
+
+// The image turned or mirrored. A quarter turn or mirror moves whole pixels, by
+// QImage's exact mirroring and quarter turns; the painter QImage::transformed uses
+// for the other four (transposing) ones may leave an edge unpainted.
+QImage turned(const QImage &image, const QTransform &turn)
+{
+    const auto unit = [](qreal v) { return v == 1 || v == -1; };
+    const bool straight = unit(turn.m11()) && unit(turn.m22()) && turn.m12() == 0 && turn.m21() == 0;
+    const bool across = unit(turn.m12()) && unit(turn.m21()) && turn.m11() == 0 && turn.m22() == 0;
+    if ((!straight && !across) || !turn.isAffine())
+        return image.transformed(turn, Qt::FastTransformation);
+    if (straight)
+        return image.mirrored(turn.m11() < 0, turn.m22() < 0);
+    // A mirror, then a quarter turn clockwise: (x, y) to (-sy * y, sx * x).
+    return image.mirrored(turn.m12() < 0, turn.m21() > 0).transformed(QTransform(0, 1, -1, 0, 0, 0));
+}
+
 // The page image of a decoded page: scaled to whole pixels and turned. Turning
-// moves whole pixels (for quarter turns and mirrors, the only ones the reader
-// makes) and so reaches every edge, which a turn and scale in one go does not; it
-// is done where the page is smaller. A reduction averages the area each pixel
-// covers, an enlargement repeats the nearest pixel.
+// moves whole pixels and so reaches every edge, which a turn and scale in one go
+// does not; it is done where the page is smaller. A reduction averages the area
+// each pixel covers, an enlargement repeats the nearest pixel.
 QImage scaledAndTurned(const QImage &page, QSize size, const QTransform &turn)
 {
     if (size == page.size())
-        return page.transformed(turn, Qt::FastTransformation);
+        return turned(page, turn);
     if (imageBytes(size) < imageBytes(page.size()))
-        return page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .transformed(turn, Qt::FastTransformation);
-    return page.transformed(turn, Qt::FastTransformation)
-        .scaled(turnedSize(turn, size), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        return turned(page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), turn);
+    return turned(page, turn).scaled(turnedSize(turn, size), Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 // An image without a transparent pixel goes out in the opaque 32-bit format, which
@@ -313,10 +345,9 @@ QImage BVRTIFFDocument::drawPage(int page, int zoom)
     // A whole percent of a large scan is many pixels: a fit draws the page exactly as
     // wide as asked.
     const double s = unroundedZoom(zoom) / 100;
-    // Upright first, then the user's turn; positive angles turn the page
-    // counter-clockwise.
-    QTransform turn = orientationTransform();
-    turn.rotate(-getRotation());
+    // Upright first, then the user's turn, so that the turn acts on the page as it
+    // stands whatever its tag; positive angles turn the page counter-clockwise.
+    const QTransform turn = orientationTransform() * userTurn(-getRotation());
     const QSize size = scaledSize(w, h, s);
 
     if (zoom <= 0 || !drawable(w, h, s, zoom) || imageBytes(turnedSize(turn, size)) > Budget) {
@@ -332,7 +363,7 @@ QImage BVRTIFFDocument::drawPage(int page, int zoom)
         const QImage image = decode(size);
         if (image.isNull() && !isStopRequested())
             qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path << "cannot be decoded";
-        return opaqueAsRgb32(image.transformed(turn, Qt::FastTransformation));
+        return opaqueAsRgb32(turned(image, turn));
     }
 
     if (page != cachedPageNumber || cachedPage.isNull()) {

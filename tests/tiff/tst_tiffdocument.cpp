@@ -122,6 +122,20 @@ private:
 
     QString makeFile(const QByteArray &bytes) { return dir.write(bytes, QStringLiteral(".tif")); }
 
+    // A 5 x 3 page with a colour of its own in every pixel, stored with this tag.
+    QString colouredPage(int orientation)
+    {
+        TiffFixture::RawPage p;
+        p.width = 5;
+        p.height = 3;
+        p.orientation = uint16_t(orientation);
+        for (uint32_t y = 0; y < p.height; ++y)
+            for (uint32_t x = 0; x < p.width; ++x)
+                p.data += bytes({int(50 * x), int(100 * y), int(7 + 20 * x + 60 * y)});
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        return TiffFixture::writeRaw(path, p) ? path : QString();
+    }
+
     // A bilevel G4 scan of printed pixels, written once for each size.
     QMap<QPair<int, int>, QString> printedScans;
     QString printedScan(QSize size)
@@ -424,6 +438,9 @@ private slots:
                 QTest::addRow("turned %d at %d %%", turn, zoom) << QSize(211, 137) << 1 << turn << zoom;
         QTest::newRow("150-dpi letter turned 180, fitted") << QSize(1275, 1650) << 1 << 180 << 0;
         QTest::newRow("tag 6 turned 90, fitted") << QSize(211, 137) << 6 << 90 << 0;
+        for (int o = ORIENTATION_LEFTTOP; o <= ORIENTATION_LEFTBOT; ++o)
+            QTest::addRow("tag %d turned 180, fitted", o) << QSize(211, 137) << o << 180 << 0;
+        QTest::newRow("tag 7 turned -180 at 100 %") << QSize(211, 137) << 7 << -180 << 100;
     }
 
     void turnedPageReachesEveryEdge()
@@ -654,8 +671,7 @@ private slots:
         QVERIFY(!render(doc, 1).isNull());
     }
 
-    // Every orientation tag shows the page upright, as ImageMagick's -auto-orient does;
-    // the 5 x 3 page has a colour of its own in every pixel.
+    // Every orientation tag shows the page upright, as ImageMagick's -auto-orient does.
     void orientation_data()
     {
         QTest::addColumn<int>("orientation");
@@ -666,15 +682,8 @@ private slots:
     void orientation()
     {
         QFETCH(int, orientation);
-        TiffFixture::RawPage p;
-        p.width = 5;
-        p.height = 3;
-        p.orientation = uint16_t(orientation);
-        for (uint32_t y = 0; y < p.height; ++y)
-            for (uint32_t x = 0; x < p.width; ++x)
-                p.data += bytes({int(50 * x), int(100 * y), int(7 + 20 * x + 60 * y)});
-        const QString path = dir.newPath(QStringLiteral(".tif"));
-        QVERIFY(TiffFixture::writeRaw(path, p));
+        const QString path = colouredPage(orientation);
+        QVERIFY(!path.isEmpty());
         const QString png = dir.newPath(QStringLiteral(".png"));
         QCOMPARE(QProcess::execute(QStringLiteral("convert"), {path, QStringLiteral("-auto-orient"), png}), 0);
         const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
@@ -690,6 +699,41 @@ private slots:
         // Fit to width measures the page as shown.
         doc.zoomToWidth(2 * expected.width());
         QCOMPARE(render(doc, 1).size(), 2 * expected.size());
+    }
+
+    // The user's turn acts on the page as it stands upright, whatever its tag: the
+    // page shown at each turn is the upright page turned counter-clockwise by it.
+    void turnActsOnUprightPage_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("turn");
+        for (int o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o)
+            for (int turn : { 0, 90, 180, 270, -90, -180 })
+                QTest::addRow("tag %d turned %d", o, turn) << o << turn;
+    }
+
+    void turnActsOnUprightPage()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, turn);
+        const QString path = colouredPage(orientation);
+        QVERIFY(!path.isEmpty());
+        BVRTIFFDocument doc(path, nullptr);
+        QImage expected = render(doc, 1).convertToFormat(QImage::Format_RGB32);
+        // A quarter turn counter-clockwise moves (x, y) of a w-wide page to (y, w - 1 - x).
+        for (int q = 0; q < ((turn / 90) % 4 + 4) % 4; ++q) {
+            QImage next(expected.height(), expected.width(), QImage::Format_RGB32);
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x)
+                    next.setPixel(y, expected.width() - 1 - x, expected.pixel(x, y));
+            expected = next;
+        }
+        doc.setRotation(turn);
+        const QImage shown = render(doc, 1).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), expected.size());
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                QVERIFY2(shown.pixel(x, y) == expected.pixel(x, y), qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
     }
 
     // Grey with alpha shows as the same page in RGBA: libtiff premultiplies the colour
