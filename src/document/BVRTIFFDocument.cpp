@@ -80,54 +80,6 @@ bool drawable(uint32_t w, uint32_t h, double scale, int zoom)
     return drawnWhole(w, h, zoom) || (scale < 1 && bandedBytes(imageBytes(size)) <= Budget);
 }
 
-// The user's turn by a whole number of quarter turns, exactly: QTransform::rotate
-// leaves rounding errors in some angles (-180), which widen the turned image by a
-// transparent pixel. Other angles as QTransform makes them.
-QTransform userTurn(int angle)
-{
-    if (angle % 90 != 0)
-        return QTransform().rotate(angle);
-    switch ((angle / 90 % 4 + 4) % 4) {
-    case 1:
-        return QTransform(0, 1, -1, 0, 0, 0);
-    case 2:
-        return QTransform(-1, 0, 0, -1, 0, 0);
-    case 3:
-        return QTransform(0, -1, 1, 0, 0, 0);
-    default:
-        return QTransform();
-    }
-}
-
-// The image turned or mirrored. A quarter turn or mirror moves whole pixels, by
-// QImage's exact mirroring and quarter turns; the painter QImage::transformed uses
-// for the other four (transposing) ones may leave an edge unpainted.
-QImage turned(const QImage &image, const QTransform &turn)
-{
-    const auto unit = [](qreal v) { return v == 1 || v == -1; };
-    const bool straight = unit(turn.m11()) && unit(turn.m22()) && turn.m12() == 0 && turn.m21() == 0;
-    const bool across = unit(turn.m12()) && unit(turn.m21()) && turn.m11() == 0 && turn.m22() == 0;
-    if ((!straight && !across) || !turn.isAffine())
-        return image.transformed(turn, Qt::FastTransformation);
-    if (straight)
-        return image.mirrored(turn.m11() < 0, turn.m22() < 0);
-    // A mirror, then a quarter turn clockwise: (x, y) to (-sy * y, sx * x).
-    return image.mirrored(turn.m12() < 0, turn.m21() > 0).transformed(QTransform(0, 1, -1, 0, 0, 0));
-}
-
-// The page image of a decoded page: scaled to whole pixels and turned. Turning
-// moves whole pixels and so reaches every edge, which a turn and scale in one go
-// does not; it is done where the page is smaller. A reduction averages the area
-// each pixel covers, an enlargement repeats the nearest pixel.
-QImage scaledAndTurned(const QImage &page, QSize size, const QTransform &turn)
-{
-    if (size == page.size())
-        return turned(page, turn);
-    if (imageBytes(size) < imageBytes(page.size()))
-        return turned(page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), turn);
-    return turned(page, turn).scaled(turnedSize(turn, size), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
 // An image without a transparent pixel goes out in the opaque 32-bit format, which
 // paints as a plain copy; the check runs here in the render thread rather than in
 // the GUI thread when the pixmap is made. A decoded page is checked once, so that a
@@ -185,17 +137,43 @@ void addShares(uint32_t *__restrict into, uint32_t *__restrict rest, const uchar
     }
 }
 
-// Reduces the height of an image fed row by row, top to bottom, to the mean of the
-// rows each row of the smaller image covers: every row counts by the share of it that
-// falls into that row. A row of the smaller image is written as soon as the rows
-// under it are in. Each byte of a 32-bit pixel is a channel of its own.
-class RowReducer
+// The bytes of a pixel of a decoded page: 8-bit grey or 32-bit.
+int channelsOf(const QImage &image)
+{
+    return image.format() == QImage::Format_Grayscale8 ? 1 : 4;
+}
+
+// A decoded page as a page image: grey in the opaque 32-bit format.
+QImage asRgb32(const QImage &image)
+{
+    return channelsOf(image) == 4 ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Reduces an image fed row by row, top to bottom, to the mean of the area each pixel
+// of the smaller image covers: every pixel counts by the share of it that falls into
+// that pixel. Rows are summed first, as they come, a row of the smaller image being
+// finished as soon as the rows under it are in; then its columns. Each byte of a fed
+// pixel is a channel of its own; grey and RGB pixels go out as opaque 32-bit ones,
+// 32-bit pixels byte for byte.
+class AreaReducer
 {
 public:
-    RowReducer(uint32_t rows, QImage *out)
-        : rows(rows), out(out), step(double(rows) / out->height()), width(size_t(out->width()) * 4),
-          current(width), next(width)
+    AreaReducer(uint32_t width, uint32_t rows, int channels, QImage *out)
+        : rows(rows), channels(channels), out(out), step(double(rows) / out->height()),
+          width(size_t(width) * size_t(channels)), current(this->width), next(this->width),
+          columnTo(width), columnShare(width), columnScale(size_t(out->width()))
     {
+        const double across = double(width) / out->width();
+        std::vector<float> weight(size_t(out->width()) + 1, 0.0f);
+        for (uint32_t x = 0; x < width; ++x) {
+            const int o = std::min(out->width() - 1, int(x / across));
+            columnTo[x] = uint32_t(o);
+            columnShare[x] = float(std::lround(256 * std::min(1.0, (o + 1) * across - x)));
+            weight[size_t(o)] += columnShare[x];
+            weight[size_t(o) + 1] += 256 - columnShare[x];
+        }
+        for (size_t o = 0; o < columnScale.size(); ++o)
+            columnScale[o] = 1.0f / std::max(1.0f, weight[o]);
     }
 
     void addRow(const uchar *row)
@@ -222,17 +200,67 @@ public:
 private:
     void flush()
     {
-        // By the shares as rounded, so that an even colour stays exactly as it is.
-        const float scale = 1.0f / float(std::max(1u, currentWeight));
-        const uint32_t *sum = current.data();
-        uchar *to = out->scanLine(outRow);
-        for (size_t i = 0; i < width; ++i) {
-            const float v = sum[i] * scale + 0.5f;
-            to[i] = v < 255 ? uchar(v) : uchar(255);
+        switch (channels) {
+        case 1:
+            flushAs<1>();
+            break;
+        case 3:
+            flushAs<3>();
+            break;
+        default:
+            flushAs<4>();
+            break;
         }
     }
 
+    template<int C>
+    void flushAs()
+    {
+        // Column by column, the sums of the pixel under way and of the next one, the
+        // one a column's rest falls into, kept apart from memory.
+        const uint32_t *sum = current.data();
+        const size_t n = columnTo.size();
+        auto *to = reinterpret_cast<uint32_t *>(out->scanLine(outRow));
+        // By the shares as rounded, so that an even colour stays exactly as it is.
+        const float rowScale = 1.0f / float(std::max(1u, currentWeight));
+        const auto byte = [](float v) { return v < 255 ? uint32_t(v) : 255u; };
+        float acc[C] = {};
+        float rest[C] = {};
+        uint32_t o = 0;
+        const auto put = [&] {
+            const float scale = rowScale * columnScale[o];
+            if (C == 1) {
+                to[o] = 0xFF000000u | 0x010101u * byte(acc[0] * scale + 0.5f);
+            } else if (C == 3) {
+                to[o] = 0xFF000000u | byte(acc[0] * scale + 0.5f) << 16 | byte(acc[1] * scale + 0.5f) << 8
+                    | byte(acc[2] * scale + 0.5f);
+            } else {
+                uchar *bytes = reinterpret_cast<uchar *>(to + o);
+                for (int k = 0; k < C; ++k)
+                    bytes[k] = uchar(byte(acc[k] * scale + 0.5f));
+            }
+        };
+        for (size_t x = 0; x < n; ++x) {
+            if (columnTo[x] != o) {
+                put();
+                o = columnTo[x];
+                for (int k = 0; k < C; ++k) {
+                    acc[k] = rest[k];
+                    rest[k] = 0;
+                }
+            }
+            const float share = columnShare[x];
+            for (int k = 0; k < C; ++k) {
+                const float v = float(sum[x * C + size_t(k)]);
+                acc[k] += share * v;
+                rest[k] += (256 - share) * v;
+            }
+        }
+        put();
+    }
+
     const uint32_t rows;
+    const int channels;
     QImage *const out;
     const double step;
     const size_t width;
@@ -244,6 +272,251 @@ private:
     uint32_t nextWeight = 0;
     uint32_t y = 0;
     int outRow = 0;
+    // For each column fed: the column of the smaller image it starts in and its share
+    // there in 256ths, the rest going to the next; and the scale of each column's
+    // shares.
+    std::vector<uint32_t> columnTo;
+    std::vector<float> columnShare;
+    std::vector<float> columnScale;
+};
+
+// The image reduced to this size by area, in the opaque 32-bit format unless it has
+// an alpha channel.
+QImage reduced(const QImage &image, QSize size)
+{
+    QImage out(size, channelsOf(image) == 4 ? image.format() : QImage::Format_RGB32);
+    if (out.isNull())
+        return QImage();
+    AreaReducer reducer(uint32_t(image.width()), uint32_t(image.height()), channelsOf(image), &out);
+    for (int y = 0; y < image.height(); ++y)
+        reducer.addRow(image.constScanLine(y));
+    return out;
+}
+
+// The user's turn by a whole number of quarter turns, exactly: QTransform::rotate
+// leaves rounding errors in some angles (-180), which widen the turned image by a
+// transparent pixel. Other angles as QTransform makes them.
+QTransform userTurn(int angle)
+{
+    if (angle % 90 != 0)
+        return QTransform().rotate(angle);
+    switch ((angle / 90 % 4 + 4) % 4) {
+    case 1:
+        return QTransform(0, 1, -1, 0, 0, 0);
+    case 2:
+        return QTransform(-1, 0, 0, -1, 0, 0);
+    case 3:
+        return QTransform(0, -1, 1, 0, 0, 0);
+    default:
+        return QTransform();
+    }
+}
+
+// The image turned or mirrored. A quarter turn or mirror moves whole pixels, by
+// QImage's exact mirroring and quarter turns; the painter QImage::transformed uses
+// for the other four (transposing) ones may leave an edge unpainted.
+QImage turned(const QImage &image, const QTransform &turn)
+{
+    const auto unit = [](qreal v) { return v == 1 || v == -1; };
+    const bool straight = unit(turn.m11()) && unit(turn.m22()) && turn.m12() == 0 && turn.m21() == 0;
+    const bool across = unit(turn.m12()) && unit(turn.m21()) && turn.m11() == 0 && turn.m22() == 0;
+    if ((!straight && !across) || !turn.isAffine())
+        return image.transformed(turn, Qt::FastTransformation);
+    if (straight)
+        return image.mirrored(turn.m11() < 0, turn.m22() < 0);
+    // A quarter turn either way, in one step.
+    if (turn.m12() == -turn.m21())
+        return image.transformed(turn);
+    // A mirror, then a quarter turn clockwise: (x, y) to (-sy * y, sx * x).
+    return image.mirrored(turn.m12() < 0, turn.m21() > 0).transformed(QTransform(0, 1, -1, 0, 0, 0));
+}
+
+// The page image of a decoded page: scaled to whole pixels and turned. Turning
+// moves whole pixels and so reaches every edge, which a turn and scale in one go
+// does not; it is done where the page is smaller, and on grey before it takes 32
+// bits a pixel. A reduction averages the area each pixel covers, an
+// enlargement repeats the nearest pixel.
+QImage scaledAndTurned(const QImage &page, QSize size, const QTransform &turn)
+{
+    if (imageBytes(size) < imageBytes(page.size()))
+        return turned(reduced(page, size), turn);
+    const QImage upright = asRgb32(turned(page, turn));
+    if (size == page.size())
+        return upright;
+    return upright.scaled(turnedSize(turn, size), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// A page whose samples go straight into 8-bit grey or RGB rows: one plane of
+// unsigned grey of 1, 8 or 16 bits or RGB of 8, no extra samples. Other pages need
+// libtiff's RGBA reader, whose packing of every pixel is most of a decode's time.
+struct DirectLayout
+{
+    int channels = 0; // 1 or 3; 0 when the page is not of this kind
+    uint16_t bits = 8;
+    bool whiteIsZero = false;
+};
+
+DirectLayout directLayout(TIFF *tiff)
+{
+    uint16_t planar = 0, format = 0, samples = 0, bits = 0, compression = 0, photometric = 0, extraCount = 0;
+    uint16_t *extra = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+        return {};
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    if (planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT || extraCount != 0)
+        return {};
+    if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && samples == 1
+        && (bits == 1 || bits == 8 || bits == 16))
+        return { 1, bits, photometric == PHOTOMETRIC_MINISWHITE };
+    if (photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8)
+        return { 3, 8, false };
+    // libjpeg turns JPEG's YCbCr into RGB, as the RGBA reader has it do.
+    if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && samples == 3 && bits == 8
+        && TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+        return { 3, 8, false };
+    return {};
+}
+
+// The rows of a page of a direct layout, top to bottom, as 8-bit grey or RGB: read
+// a row at a time from strips, or a row of tiles at a time. The values are the RGBA
+// reader's: the high byte of 16 bits, grey turned round where white is zero.
+class DirectRows
+{
+public:
+    DirectRows(TIFF *tiff, DirectLayout layout, uint32_t width, uint32_t height)
+        : tiff(tiff), layout(layout), width(width), height(height), tiled(TIFFIsTiled(tiff))
+    {
+        const uint64_t rowBytes = uint64_t(width) * uint64_t(layout.channels);
+        if (tiled) {
+            TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+            TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+            const uint64_t tileBytes = uint64_t(TIFFTileSize64(tiff));
+            if (tileWidth == 0 || tileLength == 0 || tileBytes == 0
+                || tileBytes != (uint64_t(tileWidth) * layout.channels * layout.bits + 7) / 8 * tileLength
+                || tileBytes > uint64_t(BVRTIFFDocument::LibraryAllocLimit)
+                || rowBytes * tileLength > uint64_t(BVRTIFFDocument::LibraryAllocLimit))
+                return;
+            raw.resize(size_t(tileBytes));
+            band.resize(size_t(rowBytes * tileLength));
+        } else {
+            // A strip whole, as libtiff decodes it fastest (by libdeflate rather than
+            // zlib, for one); a row at a time when a strip is too large to hold.
+            const uint64_t lineBytes = uint64_t(TIFFScanlineSize64(tiff));
+            if (lineBytes == 0 || lineBytes != (rowBytes * layout.bits + 7) / 8)
+                return;
+            uint32_t rowsPerStrip = 0;
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+            stripRows = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+            if (lineBytes * stripRows > uint64_t(BVRTIFFDocument::LibraryAllocLimit)
+                || uint64_t(TIFFStripSize64(tiff)) != lineBytes * stripRows)
+                stripRows = 1;
+            raw.resize(size_t(lineBytes * stripRows));
+        }
+        ready = true;
+        // A set bit is black where white is zero.
+        const uchar set = layout.whiteIsZero ? 0 : 0xFF;
+        for (int byte = 0; byte < 256; ++byte)
+            for (int bit = 0; bit < 8; ++bit)
+                bitPixels[byte][bit] = (byte & (0x80 >> bit)) ? set : uchar(~set);
+    }
+
+    bool isReady() const { return ready; }
+
+    // Row y into `to`, width * channels bytes; rows are asked for in order.
+    bool read(uint32_t y, uchar *to)
+    {
+        if (tiled) {
+            if (y < bandTop || y - bandTop >= tileLength) {
+                bandTop = y - y % tileLength;
+                if (!readTiles())
+                    return false;
+            }
+            const size_t rowBytes = size_t(width) * size_t(layout.channels);
+            memcpy(to, band.data() + size_t(y - bandTop) * rowBytes, rowBytes);
+            return true;
+        }
+        const size_t lineBytes = raw.size() / stripRows;
+        if (stripRows == 1) {
+            if (TIFFReadScanline(tiff, raw.data(), y, 0) < 0)
+                return false;
+        } else if (y < bandTop || y - bandTop >= stripRows) {
+            bandTop = y - y % stripRows;
+            // The last strip may hold fewer rows.
+            const tmsize_t want = tmsize_t(lineBytes * std::min(stripRows, height - bandTop));
+            if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, bandTop, 0), raw.data(), want) < want)
+                return false;
+        }
+        convert(raw.data() + (stripRows == 1 ? 0 : size_t(y - bandTop) * lineBytes), width, to);
+        return true;
+    }
+
+private:
+    // The row of tiles from bandTop down, into `band`.
+    bool readTiles()
+    {
+        const size_t rowBytes = size_t(width) * size_t(layout.channels);
+        const size_t tileRowBytes = (size_t(tileWidth) * size_t(layout.channels) * layout.bits + 7) / 8;
+        const uint32_t rows = std::min(tileLength, height - bandTop);
+        for (uint32_t x0 = 0; x0 < width; x0 += tileWidth) {
+            const tmsize_t got = TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x0, bandTop, 0, 0), raw.data(),
+                                                     tmsize_t(raw.size()));
+            if (got < 0)
+                return false;
+            const uint32_t columns = std::min(tileWidth, width - x0);
+            for (uint32_t r = 0; r < rows; ++r)
+                convert(raw.data() + r * tileRowBytes, columns,
+                        band.data() + r * rowBytes + size_t(x0) * size_t(layout.channels));
+        }
+        return true;
+    }
+
+    void convert(const uchar *from, uint32_t pixels, uchar *to) const
+    {
+        const size_t n = size_t(pixels) * size_t(layout.channels);
+        const uchar flip = layout.whiteIsZero ? 0xFF : 0;
+        switch (layout.bits) {
+        case 1:
+            for (size_t x = 0; x < n; x += 8)
+                memcpy(to + x, bitPixels[from[x / 8]], std::min<size_t>(8, n - x));
+            break;
+        case 16: {
+            const auto *wide = reinterpret_cast<const uint16_t *>(from);
+            for (size_t x = 0; x < n; ++x)
+                to[x] = uchar(wide[x] >> 8) ^ flip;
+            break;
+        }
+        default:
+            if (flip == 0) {
+                memcpy(to, from, n);
+                break;
+            }
+            for (size_t x = 0; x < n; ++x)
+                to[x] = from[x] ^ flip;
+            break;
+        }
+    }
+
+    TIFF *const tiff;
+    const DirectLayout layout;
+    const uint32_t width;
+    const uint32_t height;
+    const bool tiled;
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    uint32_t stripRows = 1;
+    bool ready = false;
+    // One stored strip, row or tile, and a row of tiles as 8-bit rows; the top row
+    // of what they hold.
+    std::vector<uchar> raw;
+    std::vector<uchar> band;
+    uint32_t bandTop = std::numeric_limits<uint32_t>::max();
+    // The eight pixels of each byte of a bilevel row.
+    uchar bitPixels[256][8];
 };
 
 struct RgbaImageEnd
@@ -386,6 +659,60 @@ QImage BVRTIFFDocument::drawPage(int page, int zoom)
 
 QImage BVRTIFFDocument::decode(QSize size)
 {
+    if (size.width() <= 0 || size.height() <= 0 || uint32_t(size.width()) > pageWidth
+        || uint32_t(size.height()) > pageHeight)
+        return QImage();
+    const QImage direct = decodeDirect(size);
+    // A page libtiff fails to read row by row may still give the RGBA reader what
+    // it has.
+    if (!direct.isNull() || isStopRequested())
+        return direct;
+    return decodeRgba(size);
+}
+
+QImage BVRTIFFDocument::decodeDirect(QSize size)
+{
+    const DirectLayout layout = directLayout(tiff);
+    if (layout.channels == 0)
+        return QImage();
+    const uint32_t w = pageWidth;
+    const uint32_t h = pageHeight;
+    DirectRows rows(tiff, layout, w, h);
+    if (!rows.isReady())
+        return QImage();
+    qCDebug(bvrDocumentLog) << "TIFF page read straight from its" << (TIFFIsTiled(tiff) ? "tiles" : "strips");
+    const size_t rowBytes = size_t(w) * size_t(layout.channels);
+    // A stop is looked for as often as the RGBA reader's bands allow one.
+    const uint32_t bandRows = uint32_t(std::clamp<qint64>(BandBytes / (qint64(PageImageBytesPerPixel) * w), 1, h));
+    const bool whole = uint32_t(size.width()) == w && uint32_t(size.height()) == h;
+    // Grey is kept in a byte a pixel, which turns and reduces fastest; RGB as the
+    // page image it is at 100 %, so that each turn and zoom makes only one image.
+    QImage out(size, whole && layout.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (out.isNull())
+        return QImage();
+    std::unique_ptr<AreaReducer> reducer;
+    if (!whole)
+        reducer = std::make_unique<AreaReducer>(w, h, layout.channels, &out);
+    std::vector<uchar> row(whole && layout.channels == 1 ? 0 : rowBytes);
+    for (uint32_t y = 0; y < h; ++y) {
+        if (y % bandRows == 0 && isStopRequested())
+            return QImage();
+        uchar *to = row.empty() ? out.scanLine(int(y)) : row.data();
+        if (!rows.read(y, to))
+            return QImage();
+        if (reducer) {
+            reducer->addRow(to);
+        } else if (!row.empty()) {
+            auto *pixel = reinterpret_cast<uint32_t *>(out.scanLine(int(y)));
+            for (uint32_t x = 0; x < w; ++x)
+                pixel[x] = 0xFF000000u | uint32_t(to[3 * x]) << 16 | uint32_t(to[3 * x + 1]) << 8 | to[3 * x + 2];
+        }
+    }
+    return out;
+}
+
+QImage BVRTIFFDocument::decodeRgba(QSize size)
+{
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) {
         qCWarning(bvrDocumentLog) << "libtiff cannot draw this kind of page:" << message;
@@ -403,7 +730,7 @@ QImage BVRTIFFDocument::decode(QSize size)
     img.req_orientation = ORIENTATION_TOPLEFT;
     const uint32_t w = img.width;
     const uint32_t h = img.height;
-    if (size.width() <= 0 || size.height() <= 0 || uint32_t(size.width()) > w || uint32_t(size.height()) > h)
+    if (uint32_t(size.width()) > w || uint32_t(size.height()) > h)
         return QImage();
 
     // libtiff packs red in the low byte and blue in the third; Qt has them the other
@@ -418,10 +745,7 @@ QImage BVRTIFFDocument::decode(QSize size)
         if (!TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t *>(out.bits()), w, h))
             return QImage();
     } else {
-        // Each band is narrowed by Qt's smooth scaling, which averages the area each
-        // pixel covers and, at the band's own height, leaves the rows as they are;
-        // the rows are then averaged across the bands.
-        RowReducer reducer(h, &out);
+        AreaReducer reducer(w, h, 4, &out);
         const uint32_t bandRows = uint32_t(std::clamp<qint64>(BandBytes / (qint64(PageImageBytesPerPixel) * w), 1, h));
         std::vector<uint32_t> band(size_t(bandRows) * w);
         for (uint32_t y0 = 0; y0 < h; y0 += bandRows) {
@@ -431,16 +755,8 @@ QImage BVRTIFFDocument::decode(QSize size)
             img.row_offset = int(y0);
             if (!TIFFRGBAImageGet(&img, band.data(), w, rows))
                 return QImage();
-            // Premultiplied, so that no channel is treated as alpha and changed.
-            const QImage wide(reinterpret_cast<const uchar *>(band.data()), int(w), int(rows),
-                              QImage::Format_ARGB32_Premultiplied);
-            const QImage narrow = uint32_t(size.width()) < w
-                ? wide.scaled(size.width(), int(rows), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                : wide;
-            if (narrow.size() != QSize(size.width(), int(rows)))
-                return QImage();
-            for (int y = 0; y < int(rows); ++y)
-                reducer.addRow(narrow.constScanLine(y));
+            for (uint32_t y = 0; y < rows; ++y)
+                reducer.addRow(reinterpret_cast<const uchar *>(band.data() + size_t(y) * w));
         }
     }
     out = std::move(out).rgbSwapped();

@@ -784,6 +784,133 @@ private slots:
         }
     }
 
+    // A grey page of 16 bits in tiles, its width not a whole number of tiles, shows
+    // the high byte of every sample where it belongs, up to its last tile column.
+    void sixteenBitGreyTiles_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<int>("photometric");
+        QTest::newRow("100 x 40 in 64 x 64 tiles") << QSize(100, 40) << 64 << int(PHOTOMETRIC_MINISBLACK);
+        QTest::newRow("300 x 90 in 128 x 128 tiles") << QSize(300, 90) << 128 << int(PHOTOMETRIC_MINISBLACK);
+        QTest::newRow("white is zero, 150 x 70 in 64 x 64 tiles") << QSize(150, 70) << 64
+                                                                  << int(PHOTOMETRIC_MINISWHITE);
+    }
+
+    void sixteenBitGreyTiles()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, tile);
+        QFETCH(int, photometric);
+        TiffFixture::RawPage p;
+        p.width = uint32_t(size.width());
+        p.height = uint32_t(size.height());
+        p.samplesPerPixel = 1;
+        p.bitsPerSample = 16;
+        p.photometric = uint16_t(photometric);
+        p.compression = COMPRESSION_ADOBE_DEFLATE;
+        p.tileWidth = p.tileLength = uint32_t(tile);
+        const auto sample = [](int x, int y) { return uint16_t((x * 97 + y * 31) * 53 % 65536); };
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const uint16_t v = sample(x, y);
+                p.data.append(reinterpret_cast<const char *>(&v), 2);
+            }
+        }
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        QVERIFY(TiffFixture::writeRaw(path, p));
+        BVRTIFFDocument doc(path, nullptr);
+        const QImage img = render(doc, 1);
+        QCOMPARE(img.size(), size);
+        int wrong = 0;
+        QPoint first;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int high = sample(x, y) >> 8;
+                const int grey = photometric == PHOTOMETRIC_MINISWHITE ? 255 - high : high;
+                if (img.pixel(x, y) != qRgb(grey, grey, grey) && wrong++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+        QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels wrong, the first at %2,%3")
+                                            .arg(wrong).arg(first.x()).arg(first.y())));
+    }
+
+    // Grey and RGB pages of 8 bits (and grey of 1 and 16) are read straight from
+    // their strips or tiles into the page's rows, past libtiff's RGBA reader, and
+    // show exactly what that reader shows.
+    void readsStraightAsRgbaReaderDoes_data()
+    {
+        QTest::addColumn<int>("photometric");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("rowsPerStrip"); // 0: one strip
+        QTest::addColumn<int>("tile");         // 0: strips
+        QTest::addColumn<QString>("via");
+        const int rgb = PHOTOMETRIC_RGB, black = PHOTOMETRIC_MINISBLACK, white = PHOTOMETRIC_MINISWHITE;
+        QTest::newRow("RGB, deflate strips") << rgb << 8 << int(COMPRESSION_ADOBE_DEFLATE) << 7 << 0 << "strips";
+        QTest::newRow("RGB, one plain strip") << rgb << 8 << int(COMPRESSION_NONE) << 0 << 0 << "strips";
+        QTest::newRow("RGB, LZW tiles") << rgb << 8 << int(COMPRESSION_LZW) << 0 << 16 << "tiles";
+        QTest::newRow("RGB, JPEG tiles") << rgb << 8 << int(COMPRESSION_JPEG) << 0 << 16 << "tiles";
+        QTest::newRow("YCbCr JPEG strips") << int(PHOTOMETRIC_YCBCR) << 8 << int(COMPRESSION_JPEG) << 16 << 0
+                                           << "strips";
+        QTest::newRow("grey, LZW strips") << black << 8 << int(COMPRESSION_LZW) << 5 << 0 << "strips";
+        QTest::newRow("grey, deflate tiles") << black << 8 << int(COMPRESSION_ADOBE_DEFLATE) << 0 << 32 << "tiles";
+        QTest::newRow("grey white is zero") << white << 8 << int(COMPRESSION_NONE) << 0 << 0 << "strips";
+        QTest::newRow("grey 16, strips") << black << 16 << int(COMPRESSION_LZW) << 9 << 0 << "strips";
+        QTest::newRow("bilevel, G4 strip") << white << 1 << int(COMPRESSION_CCITTFAX4) << 0 << 0 << "strips";
+        QTest::newRow("bilevel black is zero, PackBits tiles") << black << 1 << int(COMPRESSION_PACKBITS) << 0 << 16
+                                                               << "tiles";
+    }
+
+    void readsStraightAsRgbaReaderDoes()
+    {
+        QFETCH(int, photometric);
+        QFETCH(int, bits);
+        QFETCH(int, compression);
+        QFETCH(int, rowsPerStrip);
+        QFETCH(int, tile);
+        QFETCH(QString, via);
+        TiffFixture::RawPage p;
+        p.width = 45;
+        p.height = 37;
+        p.samplesPerPixel = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR ? 3 : 1;
+        p.bitsPerSample = uint16_t(bits);
+        p.photometric = uint16_t(photometric);
+        p.compression = uint16_t(compression);
+        p.rowsPerStrip = uint32_t(rowsPerStrip);
+        p.tileWidth = p.tileLength = uint32_t(tile);
+        const int rowBytes = (int(p.width) * p.samplesPerPixel * bits + 7) / 8;
+        for (int y = 0; y < int(p.height); ++y)
+            for (int i = 0; i < rowBytes; ++i)
+                p.data.append(char((i * 37 + y * 11 + (i * y) % 7) % 256));
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        QVERIFY(TiffFixture::writeRaw(path, p));
+
+        std::vector<uint32_t> raster(size_t(p.width) * p.height);
+        TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        QVERIFY(t);
+        const int read = TIFFReadRGBAImageOriented(t, p.width, p.height, raster.data(), ORIENTATION_TOPLEFT, 0);
+        TIFFClose(t);
+        QVERIFY(read);
+
+        QLoggingCategory::setFilterRules(QStringLiteral("bvr.document.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("read straight from its ") + via));
+        BVRTIFFDocument doc(path, nullptr);
+        const QImage img = render(doc, 1);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(img.size(), QSize(int(p.width), int(p.height)));
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const uint32_t v = raster[size_t(y) * p.width + size_t(x)];
+                const QRgb expected = qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
+                QVERIFY2(img.pixel(x, y) == expected, qPrintable(QStringLiteral("at %1,%2: %3 against %4")
+                                                                    .arg(x).arg(y).arg(img.pixel(x, y), 8, 16)
+                                                                    .arg(expected, 8, 16)));
+            }
+        }
+    }
+
     // A page libtiff cannot turn into colours leaves no image and says why in the log.
     void refusedPages_data()
     {
