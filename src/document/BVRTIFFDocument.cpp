@@ -4,13 +4,18 @@
 
 #include <QFile>
 #include <QPolygonF>
+#include <QThread>
 
 #include <tiffio.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -137,13 +142,33 @@ void addShares(uint32_t *__restrict into, uint32_t *__restrict rest, const uchar
     }
 }
 
+// An image on memory the kernel may back with huge pages. Each first touch of a
+// page of fresh memory is a fault, and on some virtual machines a page's faults
+// cost more than its decode: in 2 MiB pages a large image takes a fault for every
+// 512 it would take in 4 KiB ones.
+QImage largeImage(QSize size, QImage::Format format)
+{
+    constexpr size_t Huge = 2 * 1024 * 1024;
+    const qint64 lineBytes = (qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    const qint64 bytes = lineBytes * size.height();
+    if (size.isEmpty() || bytes < qint64(2 * Huge) || lineBytes > std::numeric_limits<int>::max())
+        return QImage(size, format);
+    void *data = nullptr;
+    if (posix_memalign(&data, Huge, size_t(bytes)) != 0)
+        return QImage();
+    madvise(data, size_t(bytes), MADV_HUGEPAGE);
+    return QImage(static_cast<uchar *>(data), size.width(), size.height(), int(lineBytes), format,
+                  [](void *memory) { free(memory); }, data);
+}
+
 // The bytes of a pixel of a decoded page: 8-bit grey or 32-bit.
 int channelsOf(const QImage &image)
 {
     return image.format() == QImage::Format_Grayscale8 ? 1 : 4;
 }
 
-// A decoded page as a page image: grey in the opaque 32-bit format.
+// A decoded page as a page image: grey in the opaque 32-bit format, by Qt, which
+// converts a large image in several threads.
 QImage asRgb32(const QImage &image)
 {
     return channelsOf(image) == 4 ? image : image.convertToFormat(QImage::Format_RGB32);
@@ -159,14 +184,15 @@ class AreaReducer
 {
 public:
     AreaReducer(uint32_t width, uint32_t rows, int channels, QImage *out)
-        : rows(rows), channels(channels), out(out), step(double(rows) / out->height()),
-          width(size_t(width) * size_t(channels)), current(this->width), next(this->width),
-          columnTo(width), columnShare(width), columnScale(size_t(out->width()))
+        : rows(rows), channels(channels), outWidth(out->width()), outHeight(out->height()), outBits(out->bits()),
+          outLine(out->bytesPerLine()), step(double(rows) / out->height()), width(size_t(width) * size_t(channels)),
+          current(this->width), next(this->width), columnTo(width), columnShare(width),
+          columnScale(size_t(out->width())), endRow(out->height())
     {
-        const double across = double(width) / out->width();
-        std::vector<float> weight(size_t(out->width()) + 1, 0.0f);
+        const double across = double(width) / outWidth;
+        std::vector<float> weight(size_t(outWidth) + 1, 0.0f);
         for (uint32_t x = 0; x < width; ++x) {
-            const int o = std::min(out->width() - 1, int(x / across));
+            const int o = std::min(outWidth - 1, int(x / across));
             columnTo[x] = uint32_t(o);
             columnShare[x] = float(std::lround(256 * std::min(1.0, (o + 1) * across - x)));
             weight[size_t(o)] += columnShare[x];
@@ -176,11 +202,28 @@ public:
             columnScale[o] = 1.0f / std::max(1.0f, weight[o]);
     }
 
+    // Makes only the rows of the smaller image from firstRow up to endRow, fed from
+    // the row returned on: the rows above it add nothing to them.
+    uint32_t limitTo(int first, int end)
+    {
+        firstRow = first;
+        endRow = end;
+        y = first == 0 ? 0 : uint32_t(std::max(0.0, std::floor((first - 1) * step)));
+        outRow = rowOf(y);
+        return y;
+    }
+
+    // The row below the last one that adds to the rows made.
+    uint32_t endOfRows() const
+    {
+        return endRow == outHeight ? rows : std::min(rows, uint32_t(std::ceil(endRow * step)) + 1);
+    }
+
     void addRow(const uchar *row)
     {
         // Shares in 256ths: a sum stays within 32 bits while fewer than 65792 rows fall
         // into one row of the smaller image.
-        const int o = std::min(out->height() - 1, int(y / step));
+        const int o = rowOf(y);
         const uint32_t share = uint32_t(std::lround(256 * std::min(1.0, (o + 1) * step - y)));
         if (o != outRow) {
             flush();
@@ -198,8 +241,12 @@ public:
     }
 
 private:
+    int rowOf(uint32_t row) const { return std::min(outHeight - 1, int(row / step)); }
+
     void flush()
     {
+        if (outRow < firstRow || outRow >= endRow)
+            return;
         switch (channels) {
         case 1:
             flushAs<1>();
@@ -220,7 +267,7 @@ private:
         // one a column's rest falls into, kept apart from memory.
         const uint32_t *sum = current.data();
         const size_t n = columnTo.size();
-        auto *to = reinterpret_cast<uint32_t *>(out->scanLine(outRow));
+        auto *to = reinterpret_cast<uint32_t *>(outBits + outRow * outLine);
         // By the shares as rounded, so that an even colour stays exactly as it is.
         const float rowScale = 1.0f / float(std::max(1u, currentWeight));
         const auto byte = [](float v) { return v < 255 ? uint32_t(v) : 255u; };
@@ -261,7 +308,10 @@ private:
 
     const uint32_t rows;
     const int channels;
-    QImage *const out;
+    const int outWidth;
+    const int outHeight;
+    uchar *const outBits;
+    const qsizetype outLine;
     const double step;
     const size_t width;
     // The sums of the two rows of the smaller image the rows fed fall into, and the
@@ -278,18 +328,38 @@ private:
     std::vector<uint32_t> columnTo;
     std::vector<float> columnShare;
     std::vector<float> columnScale;
+    int firstRow = 0;
+    int endRow;
 };
 
 // The image reduced to this size by area, in the opaque 32-bit format unless it has
-// an alpha channel.
+// an alpha channel. A large one in parts of the smaller image's rows, each in a
+// thread of its own, as Qt converts large images.
 QImage reduced(const QImage &image, QSize size)
 {
-    QImage out(size, channelsOf(image) == 4 ? image.format() : QImage::Format_RGB32);
+    QImage out = largeImage(size, channelsOf(image) == 4 ? image.format() : QImage::Format_RGB32);
     if (out.isNull())
         return QImage();
-    AreaReducer reducer(uint32_t(image.width()), uint32_t(image.height()), channelsOf(image), &out);
-    for (int y = 0; y < image.height(); ++y)
-        reducer.addRow(image.constScanLine(y));
+    const qint64 pixels = qint64(image.width()) * image.height();
+    const int parts = int(std::clamp<qint64>(std::min<qint64>(pixels >> 20, size.height() / 16), 1,
+                                             std::clamp(QThread::idealThreadCount(), 1, 4)));
+    std::vector<std::unique_ptr<AreaReducer>> reducers;
+    for (int part = 0; part < parts; ++part) {
+        reducers.push_back(std::make_unique<AreaReducer>(uint32_t(image.width()), uint32_t(image.height()),
+                                                         channelsOf(image), &out));
+    }
+    const auto reduce = [&image, &reducers, parts, size](int part) {
+        AreaReducer &reducer = *reducers[size_t(part)];
+        uint32_t y = reducer.limitTo(size.height() * part / parts, size.height() * (part + 1) / parts);
+        for (const uint32_t end = reducer.endOfRows(); y < end; ++y)
+            reducer.addRow(image.constScanLine(int(y)));
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts; ++part)
+        helpers.emplace_back(reduce, part);
+    reduce(0);
+    for (std::thread &helper : helpers)
+        helper.join();
     return out;
 }
 
@@ -312,23 +382,55 @@ QTransform userTurn(int angle)
     }
 }
 
-// The image turned or mirrored. A quarter turn or mirror moves whole pixels, by
-// QImage's exact mirroring and quarter turns; the painter QImage::transformed uses
-// for the other four (transposing) ones may leave an edge unpainted.
+// Moves every pixel of `from` to where the turn or mirror `turn` puts it in `to`, a
+// block of rows and columns at a time so that both stay in the cache.
+template<typename Pixel>
+void moveWhole(const QImage &from, QImage *to, const QTransform &turn)
+{
+    const int w = from.width();
+    const int h = from.height();
+    const auto m11 = qsizetype(turn.m11()), m12 = qsizetype(turn.m12());
+    const auto m21 = qsizetype(turn.m21()), m22 = qsizetype(turn.m22());
+    // (x, y) goes to (x * m11 + y * m21, x * m12 + y * m22), moved to the origin.
+    const qsizetype ox = (m11 < 0 ? w - 1 : 0) + (m21 < 0 ? h - 1 : 0);
+    const qsizetype oy = (m12 < 0 ? w - 1 : 0) + (m22 < 0 ? h - 1 : 0);
+    uchar *bits = to->bits();
+    const qsizetype line = to->bytesPerLine();
+    const qsizetype nextX = m11 * qsizetype(sizeof(Pixel)) + m12 * line;
+    constexpr int Block = 64;
+    for (int y0 = 0; y0 < h; y0 += Block) {
+        for (int x0 = 0; x0 < w; x0 += Block) {
+            const int x1 = std::min(w, x0 + Block);
+            for (int y = y0; y < std::min(h, y0 + Block); ++y) {
+                const auto *row = reinterpret_cast<const Pixel *>(from.constScanLine(y));
+                uchar *at = bits + (ox + x0 * m11 + y * m21) * qsizetype(sizeof(Pixel)) + (oy + x0 * m12 + y * m22) * line;
+                for (int x = x0; x < x1; ++x, at += nextX)
+                    *reinterpret_cast<Pixel *>(at) = row[x];
+            }
+        }
+    }
+}
+
+// The image turned or mirrored. A quarter turn or mirror moves whole pixels, and so
+// reaches every edge, where the painter QImage::transformed uses for some may leave
+// one unpainted; into fresh memory of huge pages.
 QImage turned(const QImage &image, const QTransform &turn)
 {
     const auto unit = [](qreal v) { return v == 1 || v == -1; };
     const bool straight = unit(turn.m11()) && unit(turn.m22()) && turn.m12() == 0 && turn.m21() == 0;
     const bool across = unit(turn.m12()) && unit(turn.m21()) && turn.m11() == 0 && turn.m22() == 0;
-    if ((!straight && !across) || !turn.isAffine())
-        return image.transformed(turn, Qt::FastTransformation);
-    if (straight)
-        return image.mirrored(turn.m11() < 0, turn.m22() < 0);
-    // A quarter turn either way, in one step.
-    if (turn.m12() == -turn.m21())
-        return image.transformed(turn);
-    // A mirror, then a quarter turn clockwise: (x, y) to (-sy * y, sx * x).
-    return image.mirrored(turn.m12() < 0, turn.m21() > 0).transformed(QTransform(0, 1, -1, 0, 0, 0));
+    if ((!straight && !across) || !turn.isAffine() || image.isNull())
+        return asRgb32(image).transformed(turn, Qt::FastTransformation);
+    if (turn.isIdentity())
+        return image;
+    QImage out = largeImage(across ? image.size().transposed() : image.size(), image.format());
+    if (out.isNull())
+        return QImage();
+    if (channelsOf(image) == 1)
+        moveWhole<uchar>(image, &out, turn);
+    else
+        moveWhole<uint32_t>(image, &out, turn);
+    return out;
 }
 
 // The page image of a decoded page: scaled to whole pixels and turned. Turning
@@ -687,7 +789,7 @@ QImage BVRTIFFDocument::decodeDirect(QSize size)
     const bool whole = uint32_t(size.width()) == w && uint32_t(size.height()) == h;
     // Grey is kept in a byte a pixel, which turns and reduces fastest; RGB as the
     // page image it is at 100 %, so that each turn and zoom makes only one image.
-    QImage out(size, whole && layout.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    QImage out = largeImage(size, whole && layout.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (out.isNull())
         return QImage();
     std::unique_ptr<AreaReducer> reducer;
