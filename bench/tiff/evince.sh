@@ -60,11 +60,11 @@ time_side() { # SIDE OUTFILE FILE
 }
 
 met=yes
-printf '%-12s %9s %9s %9s %6s %8s %8s\n' kind ours_img evince_img ours_ms evince_ms ratio ours_1 evince_1
+printf '%-12s %9s %9s %9s %9s %6s %8s %8s\n' kind ours_img evince_img ours_ms evince_ms ratio ours_1 evince_1
 for kind in rgb-lzw rgb-zip rgb-jpeg bilevel-g4; do
     file="$tmp/$kind.tif"
     rm -f "$tmp"/*.page "$tmp"/*.one "$tmp/pairs"
-    ours=$("$bench" "$file" "$WIDTH" "$tmp/ours.png")
+    ours=$("$bench" "$file" "$WIDTH" "$tmp/ours.png" 2>/dev/null)
     evince-thumbnailer -l -s "$longest" "$file" "$tmp/evince.png"
     theirs=$(identify -format '%wx%h' "$tmp/evince.png")
     i=0
