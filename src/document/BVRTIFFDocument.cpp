@@ -332,6 +332,25 @@ private:
     int endRow;
 };
 
+// Runs work(0) to work(parts - 1), each part but the first in a thread of its own.
+template<typename Work>
+void inParts(int parts, const Work &work)
+{
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts; ++part)
+        helpers.emplace_back(work, part);
+    work(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+// The parts a job over this many pixels of a large image is split into, as Qt
+// splits its conversions: one a mebipixel, at most `most` and four.
+int partsFor(qint64 pixels, int most)
+{
+    return int(std::clamp<qint64>(std::min<qint64>(pixels >> 20, most), 1, std::clamp(QThread::idealThreadCount(), 1, 4)));
+}
+
 // The image reduced to this size by area, in the opaque 32-bit format unless it has
 // an alpha channel. A large one in parts of the smaller image's rows, each in a
 // thread of its own, as Qt converts large images.
@@ -340,9 +359,7 @@ QImage reduced(const QImage &image, QSize size)
     QImage out = largeImage(size, channelsOf(image) == 4 ? image.format() : QImage::Format_RGB32);
     if (out.isNull())
         return QImage();
-    const qint64 pixels = qint64(image.width()) * image.height();
-    const int parts = int(std::clamp<qint64>(std::min<qint64>(pixels >> 20, size.height() / 16), 1,
-                                             std::clamp(QThread::idealThreadCount(), 1, 4)));
+    const int parts = partsFor(qint64(image.width()) * image.height(), size.height() / 16);
     std::vector<std::unique_ptr<AreaReducer>> reducers;
     for (int part = 0; part < parts; ++part) {
         reducers.push_back(std::make_unique<AreaReducer>(uint32_t(image.width()), uint32_t(image.height()),
@@ -354,12 +371,7 @@ QImage reduced(const QImage &image, QSize size)
         for (const uint32_t end = reducer.endOfRows(); y < end; ++y)
             reducer.addRow(image.constScanLine(int(y)));
     };
-    std::vector<std::thread> helpers;
-    for (int part = 1; part < parts; ++part)
-        helpers.emplace_back(reduce, part);
-    reduce(0);
-    for (std::thread &helper : helpers)
-        helper.join();
+    inParts(parts, reduce);
     return out;
 }
 
@@ -382,10 +394,11 @@ QTransform userTurn(int angle)
     }
 }
 
-// Moves every pixel of `from` to where the turn or mirror `turn` puts it in `to`, a
-// block of rows and columns at a time so that both stay in the cache.
+// Moves every pixel of `from` in rows firstRow to endRow to where the turn or mirror
+// `turn` puts it in the image at `bits`, a block of rows and columns at a time so
+// that both stay in the cache.
 template<typename Pixel>
-void moveWhole(const QImage &from, QImage *to, const QTransform &turn)
+void moveWhole(const QImage &from, uchar *bits, qsizetype line, const QTransform &turn, int firstRow, int endRow)
 {
     const int w = from.width();
     const int h = from.height();
@@ -394,14 +407,12 @@ void moveWhole(const QImage &from, QImage *to, const QTransform &turn)
     // (x, y) goes to (x * m11 + y * m21, x * m12 + y * m22), moved to the origin.
     const qsizetype ox = (m11 < 0 ? w - 1 : 0) + (m21 < 0 ? h - 1 : 0);
     const qsizetype oy = (m12 < 0 ? w - 1 : 0) + (m22 < 0 ? h - 1 : 0);
-    uchar *bits = to->bits();
-    const qsizetype line = to->bytesPerLine();
     const qsizetype nextX = m11 * qsizetype(sizeof(Pixel)) + m12 * line;
     constexpr int Block = 64;
-    for (int y0 = 0; y0 < h; y0 += Block) {
+    for (int y0 = firstRow; y0 < endRow; y0 += Block) {
         for (int x0 = 0; x0 < w; x0 += Block) {
             const int x1 = std::min(w, x0 + Block);
-            for (int y = y0; y < std::min(h, y0 + Block); ++y) {
+            for (int y = y0; y < std::min(endRow, y0 + Block); ++y) {
                 const auto *row = reinterpret_cast<const Pixel *>(from.constScanLine(y));
                 uchar *at = bits + (ox + x0 * m11 + y * m21) * qsizetype(sizeof(Pixel)) + (oy + x0 * m12 + y * m22) * line;
                 for (int x = x0; x < x1; ++x, at += nextX)
@@ -426,10 +437,16 @@ QImage turned(const QImage &image, const QTransform &turn)
     QImage out = largeImage(across ? image.size().transposed() : image.size(), image.format());
     if (out.isNull())
         return QImage();
-    if (channelsOf(image) == 1)
-        moveWhole<uchar>(image, &out, turn);
-    else
-        moveWhole<uint32_t>(image, &out, turn);
+    uchar *bits = out.bits();
+    const qsizetype line = out.bytesPerLine();
+    const int h = image.height();
+    const int parts = partsFor(qint64(image.width()) * h, h / 64);
+    inParts(parts, [&](int part) {
+        if (channelsOf(image) == 1)
+            moveWhole<uchar>(image, bits, line, turn, h * part / parts, h * (part + 1) / parts);
+        else
+            moveWhole<uint32_t>(image, bits, line, turn, h * part / parts, h * (part + 1) / parts);
+    });
     return out;
 }
 

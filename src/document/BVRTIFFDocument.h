@@ -11,11 +11,12 @@
 typedef struct tiff TIFF;
 
 // A TIFF file, one page per image directory. A page is decoded once at 100 % and
-// kept, a grey one in a byte a pixel; every zoom and rotation of it is made
-// from the kept image. A page too large
-// to keep is decoded a band of rows at a time straight into its smaller image. A
-// page drawn smaller than its pixels shows the mean of the area each pixel covers;
-// the zoom limits are those of the page shown.
+// kept, a grey one in a byte a pixel; every zoom and rotation of it is made from
+// the kept image. Grey and RGB pages are read straight from their strips or tiles,
+// the others through libtiff's RGBA reader. A page too large to keep is decoded a
+// band of rows at a time straight into its smaller image. A page drawn smaller than
+// its pixels shows the mean of the area each pixel covers; the zoom limits are
+// those of the page shown.
 class BVRTIFFDocument : public BVRAbstractDocument
 {
     Q_OBJECT
