@@ -122,16 +122,17 @@ private:
 
     QString makeFile(const QByteArray &bytes) { return dir.write(bytes, QStringLiteral(".tif")); }
 
-    // A 5 x 3 page with a colour of its own in every pixel, stored with this tag.
-    QString colouredPage(int orientation)
+    // A page with a colour of its own in every pixel (5 x 3) or nearly so, stored with
+    // this tag.
+    QString colouredPage(int orientation, QSize size = QSize(5, 3))
     {
         TiffFixture::RawPage p;
-        p.width = 5;
-        p.height = 3;
+        p.width = uint32_t(size.width());
+        p.height = uint32_t(size.height());
         p.orientation = uint16_t(orientation);
         for (uint32_t y = 0; y < p.height; ++y)
             for (uint32_t x = 0; x < p.width; ++x)
-                p.data += bytes({int(50 * x), int(100 * y), int(7 + 20 * x + 60 * y)});
+                p.data += bytes({int(50 * x % 256), int(100 * y % 256), int((7 + 20 * x + 60 * y + x / 13) % 256)});
         const QString path = dir.newPath(QStringLiteral(".tif"));
         return TiffFixture::writeRaw(path, p) ? path : QString();
     }
@@ -703,20 +704,25 @@ private slots:
 
     // The user's turn acts on the page as it stands upright, whatever its tag: the
     // page shown at each turn is the upright page turned counter-clockwise by it.
+    // A large page is turned in parts, each a thread of its own.
     void turnActsOnUprightPage_data()
     {
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("turn");
+        QTest::addColumn<QSize>("size");
         for (int o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o)
             for (int turn : { 0, 90, 180, 270, -90, -180 })
-                QTest::addRow("tag %d turned %d", o, turn) << o << turn;
+                QTest::addRow("tag %d turned %d", o, turn) << o << turn << QSize(5, 3);
+        QTest::newRow("1500 x 1500, tag 1 turned 90") << 1 << 90 << QSize(1500, 1500);
+        QTest::newRow("1500 x 1500, tag 5 turned 180") << 5 << 180 << QSize(1500, 1500);
     }
 
     void turnActsOnUprightPage()
     {
         QFETCH(int, orientation);
         QFETCH(int, turn);
-        const QString path = colouredPage(orientation);
+        QFETCH(QSize, size);
+        const QString path = colouredPage(orientation, size);
         QVERIFY(!path.isEmpty());
         BVRTIFFDocument doc(path, nullptr);
         QImage expected = render(doc, 1).convertToFormat(QImage::Format_RGB32);
@@ -731,9 +737,12 @@ private slots:
         doc.setRotation(turn);
         const QImage shown = render(doc, 1).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), expected.size());
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                QVERIFY2(shown.pixel(x, y) == expected.pixel(x, y), qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != expected.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+            }
+        }
     }
 
     // Grey with alpha shows as the same page in RGBA: libtiff premultiplies the colour
