@@ -16,6 +16,12 @@ command -v /usr/bin/time >/dev/null || { echo "GNU time (package time) is needed
 
 now_us() { echo $(( $(date +%s%N) / 1000 )); }
 
+# the PDF manuals under /usr/share/doc (gzipped ones too), largest first
+manuals() {
+    find /usr/share/doc \( -name '*.pdf' -o -name '*.pdf.gz' \) -printf '%s %p\n' 2>/dev/null |
+        sort -rn | cut -d' ' -f2-
+}
+
 # median of the numbers on stdin
 median() { sort -n | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 

@@ -18,7 +18,7 @@ fuzz_pkgs="clang libclang-rt-14-dev llvm-14"
 run_pkgs="libqt5gui5"
 # The benchmarks (with the test list, whose tools make their inputs): the window under
 # Xvfb (bench/startup, bench/view --look), the rivals, and the timing.
-bench_pkgs="xvfb zathura zathura-pdf-poppler mupdf-tools time linux-perf python3 imagemagick strace"
+bench_pkgs="xvfb zathura zathura-pdf-poppler mupdf-tools evince time linux-perf python3 imagemagick strace"
 # fuzz/build-libs.sh: sources of the three libraries and what they build with
 fuzzlibs_pkgs="dpkg-dev autoconf automake libtool libfreetype-dev libfontconfig-dev libjpeg-dev libopenjp2-7-dev liblcms2-dev libpng-dev zlib1g-dev libzstd-dev liblzma-dev libwebp-dev libdeflate-dev libjbig-dev liblerc-dev"
 

@@ -40,12 +40,7 @@ pages_of() { pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
 
 # the PDF: named, or the largest manual under /usr/share/doc with enough pages
 pdf="$tmp/source.pdf"
-if [ -n "$2" ]; then
-    set -- "$2"
-else
-    set -- $(find /usr/share/doc \( -name '*.pdf' -o -name '*.pdf.gz' \) -printf '%s %p\n' 2>/dev/null |
-             sort -rn | cut -d' ' -f2-)
-fi
+if [ -n "$2" ]; then set -- "$2"; else set -- $(manuals); fi
 source=
 for src in "$@"; do
     case "$src" in

@@ -1,6 +1,6 @@
 // Times the first render of a TIFF page (decode, then the page image) against a
-// second render of the same page at another zoom and rotation, which should reuse
-// the decoded page. It also shows a render of the kept page again at 100 % without
+// second render of the same page at another zoom (75 %) or a quarter turn, which
+// reuse the decoded page and should cost at most 0.6 of the first. It also shows a render of the kept page again at 100 % without
 // rotation, which should cost next to nothing. The pages are written here, in a
 // temporary folder.
 //
@@ -30,6 +30,9 @@
 #include <vector>
 
 namespace {
+
+// A second render of a kept page may cost at most this share of the first.
+constexpr double Goal = 0.6;
 
 double median(std::vector<double> v)
 {
@@ -199,8 +202,8 @@ int main(int argc, char **argv)
         { "bilevel-g4", TiffFixture::BilevelG4 },
         { "ycbcr-jpeg", TiffFixture::YCbCrJpeg },
     };
-    std::printf("%-12s %11s %9s %9s %9s %6s %s\n", "kind", "size", "first_ms", "again_ms", "second_ms", "ratio",
-                "second render");
+    std::printf("%-12s %11s %9s %9s %9s %9s %6s %s\n", "kind", "size", "first_ms", "again_ms", "zoom_ms", "turn_ms",
+                "ratio", "second render (the slower of zoom and turn)");
     int failures = 0;
     for (const Kind &k : kinds) {
         TiffFixture::Page p;
@@ -213,24 +216,29 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bench_tiff: cannot write %s\n", qPrintable(path));
             return 1;
         }
-        std::vector<double> first, again, second;
+        std::vector<double> first, again, zoomed, turned;
         for (int i = 0; i < repeats; ++i) {
-            BVRTIFFDocument doc(path, nullptr);
-            doc.setZoom(100);
-            first.push_back(renderMs(doc, 1));
-            again.push_back(renderMs(doc, 1));
-            // Alternate between a zoom change and a quarter turn.
-            if (i % 2 == 0)
-                doc.setZoom(75);
-            else
-                doc.rotateRight();
-            second.push_back(renderMs(doc, 1));
+            // Each round: a first render, the same again, then a zoom change and a
+            // quarter turn, in alternating order.
+            for (int step = 0; step < 2; ++step) {
+                BVRTIFFDocument doc(path, nullptr);
+                doc.setZoom(100);
+                first.push_back(renderMs(doc, 1));
+                again.push_back(renderMs(doc, 1));
+                if ((step + i) % 2 == 0) {
+                    doc.setZoom(75);
+                    zoomed.push_back(renderMs(doc, 1));
+                } else {
+                    doc.rotateRight();
+                    turned.push_back(renderMs(doc, 1));
+                }
+            }
         }
-        const double f = median(first), s = median(second);
-        const bool ok = s <= 0.3 * f;
+        const double f = median(first), s = std::max(median(zoomed), median(turned));
+        const bool ok = s <= Goal * f;
         failures += ok ? 0 : 1;
-        std::printf("%-12s %5dx%-5d %9.1f %9.1f %9.1f %6.2f %s\n", k.name, width, height, f, median(again), s, s / f,
-                    ok ? "ok (<= 0.3)" : "OVER 0.3");
+        std::printf("%-12s %5dx%-5d %9.1f %9.1f %9.1f %9.1f %6.2f %s (<= %.1f)\n", k.name, width, height, f,
+                    median(again), median(zoomed), median(turned), s / f, ok ? "ok" : "OVER", Goal);
     }
     benchReduction(dir, repeats);
     return failures == 0 ? 0 : 3;

@@ -11,10 +11,12 @@
 typedef struct tiff TIFF;
 
 // A TIFF file, one page per image directory. A page is decoded once at 100 % and
-// kept; every zoom and rotation of it is made from the kept image. A page too large
-// to keep is decoded a band of rows at a time straight into its smaller image. A
-// page drawn smaller than its pixels shows the mean of the area each pixel covers;
-// the zoom limits are those of the page shown.
+// kept, a grey one in a byte a pixel; every zoom and rotation of it is made from
+// the kept image. Grey and RGB pages are read straight from their strips or tiles,
+// the others through libtiff's RGBA reader. A page too large to keep is decoded a
+// band of rows at a time straight into its smaller image. A page drawn smaller than
+// its pixels shows the mean of the area each pixel covers; the zoom limits are
+// those of the page shown.
 class BVRTIFFDocument : public BVRAbstractDocument
 {
     Q_OBJECT
@@ -40,8 +42,14 @@ protected:
 
 private:
     // The page as stored, at most its own size: each pixel the mean of the area it
-    // covers.
+    // covers. At its own size a grey page of 1 to 16 bits comes in a byte a pixel,
+    // every other page and every smaller image in 32 bits.
     QImage decode(QSize size);
+    // The same read straight from the page's strips or tiles; a null image for a page
+    // of another kind, or one libtiff fails to read so.
+    QImage decodeDirect(QSize size);
+    // The same by libtiff's RGBA reader, which reads every kind of page.
+    QImage decodeRgba(QSize size);
     // The turn and mirror that show the stored rows upright, by the page's
     // orientation tag.
     QTransform orientationTransform() const;

@@ -11,6 +11,8 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace TiffFixture {
@@ -189,8 +191,43 @@ struct RawPage {
     uint16_t orientation = ORIENTATION_TOPLEFT;
     uint16_t compression = COMPRESSION_NONE;
     QVector<uint16_t> extraSamples;
+    // Rows of each strip, 0 for one strip; or the tile size, 0 x 0 for strips.
+    uint32_t rowsPerStrip = 0;
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    // Rows padded to whole bytes, 16-bit samples in the machine's order.
     QByteArray data;
 };
+
+// Writes the page's samples in strips or in tiles, the tiles' parts beyond the page
+// zero.
+inline bool writeRawPixels(TIFF *tif, const RawPage &p)
+{
+    const size_t rowBytes = (size_t(p.width) * p.samplesPerPixel * p.bitsPerSample + 7) / 8;
+    if (p.tileWidth == 0) {
+        const uint32_t rows = p.rowsPerStrip ? p.rowsPerStrip : p.height;
+        for (uint32_t y = 0; y < p.height; y += rows) {
+            QByteArray strip = p.data.mid(int(y * rowBytes), int(std::min(rows, p.height - y) * rowBytes));
+            if (TIFFWriteEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(), strip.size()) < 0)
+                return false;
+        }
+        return true;
+    }
+    const size_t pixelBits = size_t(p.samplesPerPixel) * p.bitsPerSample;
+    const size_t tileRowBytes = (p.tileWidth * pixelBits + 7) / 8;
+    for (uint32_t y0 = 0; y0 < p.height; y0 += p.tileLength) {
+        for (uint32_t x0 = 0; x0 < p.width; x0 += p.tileWidth) {
+            QByteArray tile(int(tileRowBytes * p.tileLength), '\0');
+            const size_t from = x0 * pixelBits / 8;
+            const size_t bytes = std::min(tileRowBytes, rowBytes - from);
+            for (uint32_t r = 0; r < p.tileLength && y0 + r < p.height; ++r)
+                memcpy(tile.data() + r * tileRowBytes, p.data.constData() + (y0 + r) * rowBytes + from, bytes);
+            if (TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, 0), tile.data(), tile.size()) < 0)
+                return false;
+        }
+    }
+    return true;
+}
 
 inline bool writeRaw(const QString &path, const RawPage &p)
 {
@@ -206,11 +243,17 @@ inline bool writeRaw(const QString &path, const RawPage &p)
     TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.height);
+    if (p.compression == COMPRESSION_JPEG && p.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (p.tileWidth) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, p.tileWidth);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, p.tileLength);
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip ? p.rowsPerStrip : p.height);
+    }
     if (!p.extraSamples.isEmpty())
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(p.extraSamples.size()), p.extraSamples.constData());
-    const bool ok = TIFFWriteEncodedStrip(tif, 0, const_cast<char *>(p.data.constData()), p.data.size()) >= 0
-        && TIFFWriteDirectory(tif);
+    const bool ok = writeRawPixels(tif, p) && TIFFWriteDirectory(tif);
     TIFFClose(tif);
     return ok;
 }

@@ -73,6 +73,25 @@ int TIFFRGBAImageGet(TIFFRGBAImage *image, uint32_t *raster, uint32_t w, uint32_
     return next(image, raster, w, h);
 }
 
+// Pages whose layout allows it are decoded straight from their strips or lines.
+tmsize_t TIFFReadEncodedStrip(TIFF *tif, uint32_t strip, void *buf, tmsize_t size)
+{
+    static const auto next = library<decltype(TIFFReadEncodedStrip)>("TIFFReadEncodedStrip");
+    const tmsize_t got = next(tif, strip, buf, size);
+    if (got > 0)
+        tiffRowsDecoded += got / TIFFScanlineSize(tif);
+    return got;
+}
+
+int TIFFReadScanline(TIFF *tif, void *buf, uint32_t row, uint16_t sample)
+{
+    static const auto next = library<decltype(TIFFReadScanline)>("TIFFReadScanline");
+    const int got = next(tif, buf, row, sample);
+    if (got > 0)
+        ++tiffRowsDecoded;
+    return got;
+}
+
 } // extern "C"
 
 namespace {

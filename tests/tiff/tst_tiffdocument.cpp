@@ -122,6 +122,21 @@ private:
 
     QString makeFile(const QByteArray &bytes) { return dir.write(bytes, QStringLiteral(".tif")); }
 
+    // A page with a colour of its own in every pixel (5 x 3) or nearly so, stored with
+    // this tag.
+    QString colouredPage(int orientation, QSize size = QSize(5, 3))
+    {
+        TiffFixture::RawPage p;
+        p.width = uint32_t(size.width());
+        p.height = uint32_t(size.height());
+        p.orientation = uint16_t(orientation);
+        for (uint32_t y = 0; y < p.height; ++y)
+            for (uint32_t x = 0; x < p.width; ++x)
+                p.data += bytes({int(50 * x % 256), int(100 * y % 256), int((7 + 20 * x + 60 * y + x / 13) % 256)});
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        return TiffFixture::writeRaw(path, p) ? path : QString();
+    }
+
     // A bilevel G4 scan of printed pixels, written once for each size.
     QMap<QPair<int, int>, QString> printedScans;
     QString printedScan(QSize size)
@@ -424,6 +439,9 @@ private slots:
                 QTest::addRow("turned %d at %d %%", turn, zoom) << QSize(211, 137) << 1 << turn << zoom;
         QTest::newRow("150-dpi letter turned 180, fitted") << QSize(1275, 1650) << 1 << 180 << 0;
         QTest::newRow("tag 6 turned 90, fitted") << QSize(211, 137) << 6 << 90 << 0;
+        for (int o = ORIENTATION_LEFTTOP; o <= ORIENTATION_LEFTBOT; ++o)
+            QTest::addRow("tag %d turned 180, fitted", o) << QSize(211, 137) << o << 180 << 0;
+        QTest::newRow("tag 7 turned -180 at 100 %") << QSize(211, 137) << 7 << -180 << 100;
     }
 
     void turnedPageReachesEveryEdge()
@@ -654,8 +672,7 @@ private slots:
         QVERIFY(!render(doc, 1).isNull());
     }
 
-    // Every orientation tag shows the page upright, as ImageMagick's -auto-orient does;
-    // the 5 x 3 page has a colour of its own in every pixel.
+    // Every orientation tag shows the page upright, as ImageMagick's -auto-orient does.
     void orientation_data()
     {
         QTest::addColumn<int>("orientation");
@@ -666,15 +683,8 @@ private slots:
     void orientation()
     {
         QFETCH(int, orientation);
-        TiffFixture::RawPage p;
-        p.width = 5;
-        p.height = 3;
-        p.orientation = uint16_t(orientation);
-        for (uint32_t y = 0; y < p.height; ++y)
-            for (uint32_t x = 0; x < p.width; ++x)
-                p.data += bytes({int(50 * x), int(100 * y), int(7 + 20 * x + 60 * y)});
-        const QString path = dir.newPath(QStringLiteral(".tif"));
-        QVERIFY(TiffFixture::writeRaw(path, p));
+        const QString path = colouredPage(orientation);
+        QVERIFY(!path.isEmpty());
         const QString png = dir.newPath(QStringLiteral(".png"));
         QCOMPARE(QProcess::execute(QStringLiteral("convert"), {path, QStringLiteral("-auto-orient"), png}), 0);
         const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
@@ -690,6 +700,49 @@ private slots:
         // Fit to width measures the page as shown.
         doc.zoomToWidth(2 * expected.width());
         QCOMPARE(render(doc, 1).size(), 2 * expected.size());
+    }
+
+    // The user's turn acts on the page as it stands upright, whatever its tag: the
+    // page shown at each turn is the upright page turned counter-clockwise by it.
+    // A large page is turned in parts, each a thread of its own.
+    void turnActsOnUprightPage_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("turn");
+        QTest::addColumn<QSize>("size");
+        for (int o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o)
+            for (int turn : { 0, 90, 180, 270, -90, -180 })
+                QTest::addRow("tag %d turned %d", o, turn) << o << turn << QSize(5, 3);
+        QTest::newRow("1500 x 1500, tag 1 turned 90") << 1 << 90 << QSize(1500, 1500);
+        QTest::newRow("1500 x 1500, tag 5 turned 180") << 5 << 180 << QSize(1500, 1500);
+    }
+
+    void turnActsOnUprightPage()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, turn);
+        QFETCH(QSize, size);
+        const QString path = colouredPage(orientation, size);
+        QVERIFY(!path.isEmpty());
+        BVRTIFFDocument doc(path, nullptr);
+        QImage expected = render(doc, 1).convertToFormat(QImage::Format_RGB32);
+        // A quarter turn counter-clockwise moves (x, y) of a w-wide page to (y, w - 1 - x).
+        for (int q = 0; q < ((turn / 90) % 4 + 4) % 4; ++q) {
+            QImage next(expected.height(), expected.width(), QImage::Format_RGB32);
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x)
+                    next.setPixel(y, expected.width() - 1 - x, expected.pixel(x, y));
+            expected = next;
+        }
+        doc.setRotation(turn);
+        const QImage shown = render(doc, 1).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), expected.size());
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != expected.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+            }
+        }
     }
 
     // Grey with alpha shows as the same page in RGBA: libtiff premultiplies the colour
@@ -736,6 +789,133 @@ private slots:
                 const QRgb b = fromRgba.pixel(x, y);
                 QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 1 && qAlpha(a) == qAlpha(b),
                          qPrintable(QStringLiteral("at %1,%2: %3 against %4").arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16)));
+            }
+        }
+    }
+
+    // A grey page of 16 bits in tiles, its width not a whole number of tiles, shows
+    // the high byte of every sample where it belongs, up to its last tile column.
+    void sixteenBitGreyTiles_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<int>("photometric");
+        QTest::newRow("100 x 40 in 64 x 64 tiles") << QSize(100, 40) << 64 << int(PHOTOMETRIC_MINISBLACK);
+        QTest::newRow("300 x 90 in 128 x 128 tiles") << QSize(300, 90) << 128 << int(PHOTOMETRIC_MINISBLACK);
+        QTest::newRow("white is zero, 150 x 70 in 64 x 64 tiles") << QSize(150, 70) << 64
+                                                                  << int(PHOTOMETRIC_MINISWHITE);
+    }
+
+    void sixteenBitGreyTiles()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, tile);
+        QFETCH(int, photometric);
+        TiffFixture::RawPage p;
+        p.width = uint32_t(size.width());
+        p.height = uint32_t(size.height());
+        p.samplesPerPixel = 1;
+        p.bitsPerSample = 16;
+        p.photometric = uint16_t(photometric);
+        p.compression = COMPRESSION_ADOBE_DEFLATE;
+        p.tileWidth = p.tileLength = uint32_t(tile);
+        const auto sample = [](int x, int y) { return uint16_t((x * 97 + y * 31) * 53 % 65536); };
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const uint16_t v = sample(x, y);
+                p.data.append(reinterpret_cast<const char *>(&v), 2);
+            }
+        }
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        QVERIFY(TiffFixture::writeRaw(path, p));
+        BVRTIFFDocument doc(path, nullptr);
+        const QImage img = render(doc, 1);
+        QCOMPARE(img.size(), size);
+        int wrong = 0;
+        QPoint first;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int high = sample(x, y) >> 8;
+                const int grey = photometric == PHOTOMETRIC_MINISWHITE ? 255 - high : high;
+                if (img.pixel(x, y) != qRgb(grey, grey, grey) && wrong++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+        QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels wrong, the first at %2,%3")
+                                            .arg(wrong).arg(first.x()).arg(first.y())));
+    }
+
+    // Grey and RGB pages of 8 bits (and grey of 1 and 16) are read straight from
+    // their strips or tiles into the page's rows, past libtiff's RGBA reader, and
+    // show exactly what that reader shows.
+    void readsStraightAsRgbaReaderDoes_data()
+    {
+        QTest::addColumn<int>("photometric");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("rowsPerStrip"); // 0: one strip
+        QTest::addColumn<int>("tile");         // 0: strips
+        QTest::addColumn<QString>("via");
+        const int rgb = PHOTOMETRIC_RGB, black = PHOTOMETRIC_MINISBLACK, white = PHOTOMETRIC_MINISWHITE;
+        QTest::newRow("RGB, deflate strips") << rgb << 8 << int(COMPRESSION_ADOBE_DEFLATE) << 7 << 0 << "strips";
+        QTest::newRow("RGB, one plain strip") << rgb << 8 << int(COMPRESSION_NONE) << 0 << 0 << "strips";
+        QTest::newRow("RGB, LZW tiles") << rgb << 8 << int(COMPRESSION_LZW) << 0 << 16 << "tiles";
+        QTest::newRow("RGB, JPEG tiles") << rgb << 8 << int(COMPRESSION_JPEG) << 0 << 16 << "tiles";
+        QTest::newRow("YCbCr JPEG strips") << int(PHOTOMETRIC_YCBCR) << 8 << int(COMPRESSION_JPEG) << 16 << 0
+                                           << "strips";
+        QTest::newRow("grey, LZW strips") << black << 8 << int(COMPRESSION_LZW) << 5 << 0 << "strips";
+        QTest::newRow("grey, deflate tiles") << black << 8 << int(COMPRESSION_ADOBE_DEFLATE) << 0 << 32 << "tiles";
+        QTest::newRow("grey white is zero") << white << 8 << int(COMPRESSION_NONE) << 0 << 0 << "strips";
+        QTest::newRow("grey 16, strips") << black << 16 << int(COMPRESSION_LZW) << 9 << 0 << "strips";
+        QTest::newRow("bilevel, G4 strip") << white << 1 << int(COMPRESSION_CCITTFAX4) << 0 << 0 << "strips";
+        QTest::newRow("bilevel black is zero, PackBits tiles") << black << 1 << int(COMPRESSION_PACKBITS) << 0 << 16
+                                                               << "tiles";
+    }
+
+    void readsStraightAsRgbaReaderDoes()
+    {
+        QFETCH(int, photometric);
+        QFETCH(int, bits);
+        QFETCH(int, compression);
+        QFETCH(int, rowsPerStrip);
+        QFETCH(int, tile);
+        QFETCH(QString, via);
+        TiffFixture::RawPage p;
+        p.width = 45;
+        p.height = 37;
+        p.samplesPerPixel = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR ? 3 : 1;
+        p.bitsPerSample = uint16_t(bits);
+        p.photometric = uint16_t(photometric);
+        p.compression = uint16_t(compression);
+        p.rowsPerStrip = uint32_t(rowsPerStrip);
+        p.tileWidth = p.tileLength = uint32_t(tile);
+        const int rowBytes = (int(p.width) * p.samplesPerPixel * bits + 7) / 8;
+        for (int y = 0; y < int(p.height); ++y)
+            for (int i = 0; i < rowBytes; ++i)
+                p.data.append(char((i * 37 + y * 11 + (i * y) % 7) % 256));
+        const QString path = dir.newPath(QStringLiteral(".tif"));
+        QVERIFY(TiffFixture::writeRaw(path, p));
+
+        std::vector<uint32_t> raster(size_t(p.width) * p.height);
+        TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        QVERIFY(t);
+        const int read = TIFFReadRGBAImageOriented(t, p.width, p.height, raster.data(), ORIENTATION_TOPLEFT, 0);
+        TIFFClose(t);
+        QVERIFY(read);
+
+        QLoggingCategory::setFilterRules(QStringLiteral("bvr.document.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("read straight from its ") + via));
+        BVRTIFFDocument doc(path, nullptr);
+        const QImage img = render(doc, 1);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(img.size(), QSize(int(p.width), int(p.height)));
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const uint32_t v = raster[size_t(y) * p.width + size_t(x)];
+                const QRgb expected = qRgb(int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v)));
+                QVERIFY2(img.pixel(x, y) == expected, qPrintable(QStringLiteral("at %1,%2: %3 against %4")
+                                                                    .arg(x).arg(y).arg(img.pixel(x, y), 8, 16)
+                                                                    .arg(expected, 8, 16)));
             }
         }
     }
