@@ -502,16 +502,14 @@ std::shared_ptr<QSettings> BVRSettingsFile::readGroup(const QString &path, const
 #ifdef Q_OS_LINUX
     if (!there && statErrno != ENOENT)
         return nullptr;
-    QByteArray bytes;
+    QByteArray sections;
     if (there) {
         QFile file(target);
-        if (!file.open(QIODevice::ReadOnly))
-            return nullptr;
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+            || !BVRSettingsSections::extract(&file, group, &sections))
             return nullptr;
     }
-    return settingsInMemory(BVRSettingsSections::extract(bytes, group));
+    return settingsInMemory(sections);
 #else
     Q_UNUSED(there)
     Q_UNUSED(statErrno)

@@ -1,5 +1,8 @@
 #include "BVRSettingsSections.h"
 
+#include <QPair>
+#include <QVector>
+
 #include <array>
 
 namespace {
@@ -18,59 +21,6 @@ const std::array<unsigned char, 256> &classes()
         return t;
     }();
     return table;
-}
-
-// Finds the next line at or after *pos where QSettings finds it: blank lines, blanks
-// before a line and comment lines are skipped; a line break or ';' inside quotes and a
-// line break after a backslash do not end the line. False at the end of data.
-bool nextLine(const char *data, int size, int *pos, int *start, int *end)
-{
-    const auto &cls = classes();
-    const auto classOf = [&](int i) { return cls[static_cast<unsigned char>(data[i])]; };
-    int first = *pos;
-    while (first < size && (classOf(first) & Blank))
-        ++first;
-    bool inQuotes = false;
-    int i = first;
-    while (i < size) {
-        while (i < size && !(classOf(i) & Special))
-            ++i;
-        if (i == size)
-            break;
-        const char c = data[i++];
-        if (c == '\n' || c == '\r') {
-            if (i == first + 1)
-                ++first;
-            else if (!inQuotes) {
-                --i;
-                break;
-            }
-        } else if (c == '\\') {
-            if (i < size) {
-                const char next = data[i++];
-                // Either pair of CR and LF is one line break.
-                if (i < size && ((next == '\n' && data[i] == '\r') || (next == '\r' && data[i] == '\n')))
-                    ++i;
-            }
-        } else if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (c == ';') {
-            if (i == first + 1) {
-                while (i < size && data[i] != '\n' && data[i] != '\r')
-                    ++i;
-                while (i < size && (classOf(i) & Blank))
-                    ++i;
-                first = i;
-            } else if (!inQuotes) {
-                --i;
-                break;
-            }
-        }
-    }
-    *pos = i;
-    *start = first;
-    *end = i;
-    return i > first;
 }
 
 bool isAsciiSpace(char c)
@@ -135,44 +85,191 @@ bool mayBeGroup(const char *name, int size, const QString &group)
     return matched == group.size();
 }
 
-bool headerMayBeGroup(const char *data, int start, int end, const QString &group)
+// The name of a section: the header's text up to its first ']' (or the line's end),
+// blanks trimmed.
+bool headerMayBeGroup(const QByteArray &text, const QString &group)
 {
-    // The name ends at the first ']' of the line, or with the line.
-    int last = start + 1;
-    while (last < end && data[last] != ']')
-        ++last;
-    int first = start + 1;
-    while (first < last && isAsciiSpace(data[first]))
+    int first = 0, last = text.indexOf(']');
+    if (last < 0)
+        last = text.size();
+    while (first < last && isAsciiSpace(text.at(first)))
         ++first;
-    while (last > first && isAsciiSpace(data[last - 1]))
+    while (last > first && isAsciiSpace(text.at(last - 1)))
         --last;
-    return mayBeGroup(data + first, last - first, group);
+    return mayBeGroup(text.constData() + first, last - first, group);
+}
+
+// Goes through the file piece by piece and notes where the sections that may hold the
+// group lie. Lines end where QSettings ends them: at a line break or ';' outside quotes;
+// a backslash takes the byte after it (and a CR LF or LF CR pair) into the line. Blanks
+// before a line, blank lines and comment lines lie between lines.
+class Scanner
+{
+public:
+    explicit Scanner(const QString &group) : group(group) {}
+
+    void feed(const char *data, int size, qint64 offset);
+    // The sections kept, as [from, to) in the file, once it ended at `size`.
+    const QVector<QPair<qint64, qint64>> &finish(qint64 size);
+
+private:
+    enum Where { Between, InLine, InComment };
+
+    void startLine(char first, qint64 at);
+    void endLine();
+
+    const QString &group;
+    Where where = Between;
+    bool inQuotes = false;
+    // The next byte belongs to a backslash.
+    bool escaped = false;
+    // The byte that makes a pair with a line break taken by a backslash.
+    char pairWith = 0;
+    // A header's text so far, while its line lasts.
+    bool header = false;
+    QByteArray headerText;
+    qint64 lineStart = 0;
+    qint64 keptFrom = -1;
+    QVector<QPair<qint64, qint64>> kept;
+};
+
+void Scanner::startLine(char first, qint64 at)
+{
+    where = InLine;
+    lineStart = at;
+    inQuotes = escaped = false;
+    pairWith = 0;
+    header = first == '[';
+    headerText.clear();
+    // A section runs up to the next header.
+    if (header && keptFrom >= 0) {
+        kept.append({ keptFrom, at });
+        keptFrom = -1;
+    }
+}
+
+void Scanner::endLine()
+{
+    if (header && headerMayBeGroup(headerText, group))
+        keptFrom = lineStart;
+    header = false;
+}
+
+void Scanner::feed(const char *data, int size, qint64 offset)
+{
+    const auto &cls = classes();
+    const auto classOf = [&](int i) { return cls[static_cast<unsigned char>(data[i])]; };
+    for (int i = 0; i < size; ++i) {
+        if (where == Between) {
+            while (i < size && (classOf(i) & Blank))
+                ++i;
+            if (i == size)
+                break;
+            if (data[i] == ';') {
+                where = InComment;
+                continue;
+            }
+            startLine(data[i], offset + i);
+            if (header)
+                continue;
+        } else if (where == InComment) {
+            while (i < size && data[i] != '\n' && data[i] != '\r')
+                ++i;
+            if (i == size)
+                break;
+            where = Between;
+            continue;
+        } else if (!header && !escaped && !pairWith) {
+            while (i < size && !(classOf(i) & Special))
+                ++i;
+            if (i == size)
+                break;
+        }
+        const char c = data[i];
+        if (header)
+            headerText.append(c);
+        if (pairWith) {
+            const char pair = pairWith;
+            pairWith = 0;
+            if (c == pair)
+                continue;
+        }
+        if (escaped) {
+            escaped = false;
+            if (c == '\n' || c == '\r')
+                pairWith = c == '\n' ? '\r' : '\n';
+            continue;
+        }
+        switch (c) {
+        case '\n':
+        case '\r':
+            if (!inQuotes) {
+                endLine();
+                where = Between;
+            }
+            break;
+        case ';':
+            if (!inQuotes) {
+                endLine();
+                where = InComment;
+            }
+            break;
+        case '\\':
+            escaped = true;
+            break;
+        case '"':
+            inQuotes = !inQuotes;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+const QVector<QPair<qint64, qint64>> &Scanner::finish(qint64 size)
+{
+    if (where == InLine)
+        endLine();
+    if (keptFrom >= 0)
+        kept.append({ keptFrom, size });
+    keptFrom = -1;
+    return kept;
 }
 
 } // namespace
 
-QByteArray BVRSettingsSections::extract(const QByteArray &data, const QString &group)
+bool BVRSettingsSections::extract(QIODevice *file, const QString &group, QByteArray *kept)
 {
     static const char byteOrderMark[] = "\xef\xbb\xbf";
-    const char *bytes = data.constData();
-    const int size = data.size();
-    // A file that starts with the mark is read as UTF-8 throughout.
-    const bool marked = data.startsWith(byteOrderMark);
-    QByteArray kept;
-    int pos = marked ? 3 : 0;
-    int start = 0, end = 0;
-    int keptFrom = -1;
-    while (nextLine(bytes, size, &pos, &start, &end)) {
-        if (bytes[start] != '[')
-            continue;
-        // A section runs up to the next header.
-        if (keptFrom >= 0)
-            kept.append(bytes + keptFrom, start - keptFrom);
-        keptFrom = headerMayBeGroup(bytes, start, end, group) ? start : -1;
+    kept->clear();
+    Scanner scanner(group);
+    // Pieces small enough to stay in one buffer: a file of many sessions read whole
+    // costs a page of new memory for every page of it.
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    qint64 offset = 0;
+    bool marked = false;
+    for (;;) {
+        const qint64 got = file->read(piece.data(), piece.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        // A file that starts with the mark is read as UTF-8 throughout.
+        const int skip = offset == 0 && got >= 3 && piece.startsWith(byteOrderMark) ? 3 : 0;
+        marked = marked || skip > 0;
+        scanner.feed(piece.constData() + skip, int(got) - skip, offset + skip);
+        offset += got;
     }
-    if (keptFrom >= 0)
-        kept.append(bytes + keptFrom, size - keptFrom);
-    if (marked && !kept.isEmpty())
-        kept.prepend(byteOrderMark);
-    return kept;
+    for (const auto &range : scanner.finish(offset)) {
+        const qint64 size = range.second - range.first;
+        if (!file->seek(range.first))
+            return false;
+        const QByteArray bytes = file->read(size);
+        if (bytes.size() != size)
+            return false;
+        kept->append(bytes);
+    }
+    if (marked && !kept->isEmpty())
+        kept->prepend(byteOrderMark);
+    return true;
 }

@@ -2,6 +2,7 @@
 #define BVRSETTINGSSECTIONS_H
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 // Finds one top-level group in the bytes of a settings file in Qt's INI format without
@@ -11,12 +12,14 @@
 class BVRSettingsSections
 {
 public:
-    // The bytes of a settings file that holds, of data, the sections that may hold the
-    // top-level group `group`, each whole with its header, in their order. QSettings reads
-    // that group from them as it reads it from the whole of data (asked for the group
-    // first, as a new QSettings object is). A header whose escapes QSettings reads in a
-    // way of its own counts as possibly the group's. Empty when no section may be.
-    static QByteArray extract(const QByteArray &data, const QString &group);
+    // Reads the settings file open in `file` (at its start, able to seek) and gives in
+    // *kept a settings file that holds, of it, the sections that may hold the top-level
+    // group `group`, each whole with its header, in their order. QSettings reads that
+    // group from them as it reads it from the whole file (asked for the group first, as
+    // a new QSettings object is). A header whose escapes QSettings reads in a way of its
+    // own counts as possibly the group's. *kept is empty when no section may be. False
+    // when the file could not be read.
+    static bool extract(QIODevice *file, const QString &group, QByteArray *kept);
 };
 
 #endif // BVRSETTINGSSECTIONS_H

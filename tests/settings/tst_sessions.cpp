@@ -724,6 +724,15 @@ void TestSessions::oneGroupReadsAsTheWholeFile_data()
     QTest::newRow("header not closed") << QByteArray("[_b]\npage=1\n[_a\npage=8\n") << "_a" << 0;
     QTest::newRow("group only in the top level") << QByteArray("[General]\n_a\\page=3\n_a%2Ffile=/a\n") << "_a" << 0;
     QTest::newRow("subgroup only") << QByteArray("[_a\\sub]\npage=3\n[_a%2Fx]\npage=4\n") << "_a" << 0;
+    // The file is read in pieces of 64 KiB: a header, and a line break after a backslash,
+    // that the first piece's end cuts.
+    const auto padded = [](const QByteArray &from) {
+        const QByteArray head = "[_pad]\nv=";
+        return head + QByteArray(64 * 1024 - head.size() - 1 - from.indexOf('|'), 'x') + '\n'
+            + QByteArray(from).remove(from.indexOf('|'), 1);
+    };
+    QTest::newRow("header across pieces") << padded("[_|a]\npage=5\n[_b]\n") << "_a" << 0;
+    QTest::newRow("break across pieces") << padded("w=\\|\r\n[_a]\npage=5\n[_a]\nfile=/a\n") << "_a" << 0;
     QTest::newRow("missing") << QByteArray("[Global]\nlast-session=_a\n[_ab]\npage=2\n") << "_a" << 0;
     QTest::newRow("empty") << QByteArray() << "_a" << 0;
 }
