@@ -203,15 +203,13 @@ void Scanner::feed(const char *data, int size, qint64 offset)
         switch (c) {
         case '\n':
         case '\r':
-            if (!inQuotes) {
-                endLine();
-                where = Between;
-            }
-            break;
         case ';':
+            // The byte that ends a line is not part of it; ';' starts a comment.
             if (!inQuotes) {
+                if (header)
+                    headerText.chop(1);
                 endLine();
-                where = InComment;
+                where = c == ';' ? InComment : Between;
             }
             break;
         case '\\':

@@ -721,6 +721,7 @@ void TestSessions::oneGroupReadsAsTheWholeFile_data()
     QTest::newRow("header after a comment") << QByteArray("[_b]\n; note\n  [_a]\npage=6\n;[_c]\n") << "_a" << 0;
     QTest::newRow("CRLF and blanks") << QByteArray("[Global]\r\nx=1\r\n\r\n[ _a ]\r\npage=7\r\n[_b]\r\n") << "_a" << 0;
     QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[_a]\nfile=\"/caf\xc3\xa9\"\n") << "_a" << 0;
+    QTest::newRow("header ended by a comment") << QByteArray("[_b]\npage=1\n[_a;x]\npage=4\n") << "_a" << 0;
     QTest::newRow("header not closed") << QByteArray("[_b]\npage=1\n[_a\npage=8\n") << "_a" << 0;
     QTest::newRow("group only in the top level") << QByteArray("[General]\n_a\\page=3\n_a%2Ffile=/a\n") << "_a" << 0;
     QTest::newRow("subgroup only") << QByteArray("[_a\\sub]\npage=3\n[_a%2Fx]\npage=4\n") << "_a" << 0;
