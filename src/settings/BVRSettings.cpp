@@ -304,7 +304,12 @@ BVRSession BVRSettings::readStoredSession(const QString &group)
     BVRSession session;
     if (group.isEmpty())
         return session;
-    QSettings &in = readerFor(group);
+    // A session that the snapshot does not hold is looked up in the file without
+    // parsing every other one, unless the file is parsed already.
+    std::shared_ptr<QSettings> sessionOnly;
+    if (!file && !snapshot.covers(group))
+        sessionOnly = BVRSettingsFile::readGroup(getFilePath(), group);
+    QSettings &in = sessionOnly ? *sessionOnly : readerFor(group);
     if (BVRSettingsSnapshot::holdsGroup(in, group))
         readSession(in, group, &session);
     return session;

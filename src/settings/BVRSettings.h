@@ -16,8 +16,9 @@
 // each construction reads the file afresh and each setter writes through at once.
 // What a start needs (the preferences and the last session) is read from a snapshot
 // kept beside the file while it matches, so that a start does not parse every
-// stored session; the file itself is parsed at the first other lookup, and once more
-// for every change, which reads it again under a lock (BVRSettingsFile).
+// stored session. Another document's session is found in the file without parsing the
+// others; the file itself is parsed at the first other lookup, and once more for every
+// change, which reads it again under a lock (BVRSettingsFile).
 class BVRSettings : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "BVRSettingsFile.h"
 
 #include "BVRSettingsLog.h"
+#include "BVRSettingsSections.h"
 #include "BVRSettingsSnapshot.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -328,6 +331,45 @@ void remember(const QString &target, const BVRSettingsFile::Stamp &stamp,
     current() = Current{ target, stamp, settings };
 }
 
+#ifdef Q_OS_LINUX
+// QSettings over bytes held in memory, in an anonymous file read through its name in
+// /proc, which no other object shares while this one lives. QSettings keeps what it read
+// under a name after its object is gone, and takes a file of the same size and time as
+// unchanged: each such file gets a time of its own.
+std::shared_ptr<QSettings> settingsInMemory(const QByteArray &bytes)
+{
+    const int fd = ::memfd_create("bvr-settings", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    static std::atomic<long> made{ 0 };
+    const long tick = ++made;
+    const timespec times[2] = { { tick, 0 }, { tick, 0 } };
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno != EINTR) {
+            ::close(fd);
+            return nullptr;
+        }
+        done += qMax<ssize_t>(n, 0);
+    }
+    if (::futimens(fd, times) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // QSettings takes a name where nothing is as an empty file.
+    const QString name = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    if (!QFileInfo::exists(name)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::shared_ptr<QSettings> settings(new QSettings(name, QSettings::IniFormat), [fd](QSettings *gone) {
+        delete gone;
+        ::close(fd);
+    });
+    return settings->status() == QSettings::AccessError ? nullptr : settings;
+}
+#endif
+
 void warnNotSaved(const QString &target, const QString &reason)
 {
     qCWarning(bvrSettingsLog).noquote() << "could not save" << target + QStringLiteral(":") << reason;
@@ -446,6 +488,34 @@ std::shared_ptr<QSettings> BVRSettingsFile::read(const QString &path, Stamp *sta
     if (stamp)
         *stamp = held.stamp;
     return held.settings;
+}
+
+std::shared_ptr<QSettings> BVRSettingsFile::readGroup(const QString &path, const QString &group)
+{
+    const QString target = targetOf(path);
+    Stamp now;
+    const bool there = stampOf(target, &now);
+    const int statErrno = errno;
+    const Current &held = current();
+    if (held.settings && held.target == target && held.stamp == now)
+        return held.settings;
+#ifdef Q_OS_LINUX
+    if (!there && statErrno != ENOENT)
+        return nullptr;
+    QByteArray sections;
+    if (there) {
+        QFile file(target);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+            || !BVRSettingsSections::extract(&file, group, &sections))
+            return nullptr;
+    }
+    return settingsInMemory(sections);
+#else
+    Q_UNUSED(there)
+    Q_UNUSED(statErrno)
+    Q_UNUSED(group)
+    return nullptr;
+#endif
 }
 
 bool BVRSettingsFile::writeWhole(const QString &path, const std::function<void(QSettings &)> &fill, QString *error)

@@ -57,6 +57,11 @@ public:
     // The file's contents as they are now, and the stamp of the file they were read from.
     // Never written through.
     static std::shared_ptr<QSettings> read(const QString &path, Stamp *stamp = nullptr);
+    // The contents of the file as they are now, for reading its top-level group `group`
+    // alone: the file's parse while one is held of it unchanged, else a parse of that
+    // group's sections only (BVRSettingsSections), kept in memory. Null where no such
+    // parse can be made; the file is then to be read whole. Never written through.
+    static std::shared_ptr<QSettings> readGroup(const QString &path, const QString &group);
     // Writes a settings file of our own (not the user's) whole: fill gives it its values,
     // then it is checked and renamed over path. False with the reason in *error.
     static bool writeWhole(const QString &path, const std::function<void(QSettings &)> &fill,

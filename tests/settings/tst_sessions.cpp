@@ -11,6 +11,9 @@
 
 #include <limits>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(BVRSession)
 
 class TestSessions : public QObject
@@ -43,6 +46,9 @@ private slots:
     void fileNotAllSettingsTextIsSavedAndSaid();
     void startAndSaveWriteTheFileOnce();
     void saveFromARemovedReadSaysSo();
+    void oneGroupReadsAsTheWholeFile_data();
+    void oneGroupReadsAsTheWholeFile();
+    void lookupLeavesTheFolderAlone();
 };
 
 void TestSessions::groupNames_data()
@@ -582,6 +588,21 @@ qint64 bytesWritten()
     return -1;
 }
 
+// A settings file of `count` sessions, volume i at page i % 300 + 1, no clean-up due,
+// volume 7 the last session.
+QVariantMap manySessions(int count)
+{
+    QVariantMap stored;
+    stored.insert("Global/last-config-clean", QDateTime::currentDateTime());
+    for (int i = 0; i < count; ++i) {
+        const QString file = QStringLiteral("/home/user/books/volume-%1.pdf").arg(i);
+        stored.insert(BVRSettings::getSessionGroup(file) + "/file", file);
+        stored.insert(BVRSettings::getSessionGroup(file) + "/page", i % 300 + 1);
+    }
+    stored.insert("Global/last-session", BVRSettings::getSessionGroup("/home/user/books/volume-7.pdf"));
+    return stored;
+}
+
 } // namespace
 
 // A start that looks up another document's session and a save at the close write the
@@ -590,15 +611,7 @@ qint64 bytesWritten()
 void TestSessions::startAndSaveWriteTheFileOnce()
 {
     SettingsTestHome home;
-    QVariantMap stored;
-    stored.insert("Global/last-config-clean", QDateTime::currentDateTime());
-    for (int i = 0; i < 8000; ++i) {
-        const QString file = QStringLiteral("/home/user/books/volume-%1.pdf").arg(i);
-        stored.insert(BVRSettings::getSessionGroup(file) + "/file", file);
-        stored.insert(BVRSettings::getSessionGroup(file) + "/page", i % 300 + 1);
-    }
-    stored.insert("Global/last-session", BVRSettings::getSessionGroup("/home/user/books/volume-7.pdf"));
-    home.write(stored);
+    home.write(manySessions(8000));
     const qint64 size = home.fileBytes().size();
     QVERIFY(size > 500000);
 
@@ -641,6 +654,134 @@ void TestSessions::saveFromARemovedReadSaysSo()
     QCOMPARE(warnings.messages.size(), 1);
     QVERIFY2(warnings.messages.first().contains("was removed"), qPrintable(warnings.messages.first()));
     QCOMPARE(BVRSettings().getLastSession(), a);
+}
+
+
+namespace {
+
+// What QSettings reads of a top-level group, asked for the group first as a session
+// lookup asks.
+QVariantMap groupValues(QSettings &settings, const QString &group)
+{
+    QVariantMap values;
+    settings.beginGroup(group);
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        values.insert(key, settings.value(key));
+    settings.endGroup();
+    return values;
+}
+
+} // namespace
+
+// One group looked up without parsing the rest of the file reads as QSettings reads it
+// from the whole file: odd names and values as QSettings writes them, and what a user
+// or another program may leave (sections repeated, escapes of their own, headers inside
+// values that run over lines, comments, CRLF, a byte-order mark). "others" is how many
+// other groups the lookup may parse besides the one asked for.
+void TestSessions::oneGroupReadsAsTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("others");
+
+    // Written by QSettings: neighbours whose names start or end alike, escapes in
+    // names, lists, points, values over lines, quotes and a leading '@'.
+    const QStringList names = { "/a", "/a/b", "/A", "/a b", "/docs/caf\u00e9 \u4e66.pdf", "/x=y;z,[w]\".pdf",
+                                "/100%25.pdf", "/back\\slash.pdf", "General", "/general", "/@at.pdf" };
+    QTemporaryDir scratch;
+    const QString written = scratch.path() + "/written.ini";
+    {
+        QSettings out(written, QSettings::IniFormat);
+        for (int i = 0; i < names.size(); ++i) {
+            const QString group = BVRSettings::getSessionGroup(names.at(i));
+            out.setValue(group + "/file", names.at(i));
+            out.setValue(group + "/page", i + 1);
+            out.setValue(group + "/position", QPoint(i, -i));
+            out.setValue(group + "/size", QSize(480, 854));
+            out.setValue(group + "/note", QStringList{ "a, b", " c ", "line\nbreak \"q\" \\ ;" });
+            out.setValue(group + "/at", "@Point(1 2)");
+        }
+        out.setValue("Global/last-session", BVRSettings::getSessionGroup(names.first()));
+    }
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const QString &name : names)
+        QTest::newRow(qPrintable("written " + name)) << bytes << BVRSettings::getSessionGroup(name) << 0;
+
+    QTest::newRow("repeated section") << QByteArray("[_a]\npage=1\n[_b]\npage=2\n[_a]\nfile=/a\npage=3\n") << "_a" << 0;
+    QTest::newRow("name escaped two ways")
+        << QByteArray("[%5Fa]\npage=1\n[_%61]\nfile=/a\n[%U005Fa]\nangle=90\n") << "_a" << 0;
+    QTest::newRow("escapes of its own") << QByteArray("[%+5Fa]\npage=1\n[_a%]\npage=2\n[_b]\npage=3\n") << "_a" << 2;
+    QTest::newRow("Latin-1 byte in a name") << QByteArray("[_caf\xe9]\npage=4\n[_caf]\npage=5\n") << "_caf\u00e9" << 0;
+    QTest::newRow("header in a quoted value") << QByteArray("[_b]\nfile=\"x\n[_a]\npage=9\"\n[_a]\npage=2\n") << "_a" << 0;
+    QTest::newRow("header after an escaped break")
+        << QByteArray("[_b]\nfile=x\\\n[_a]\npage=9\n[_c]\n[_a]\nfile=/a\n") << "_a" << 0;
+    QTest::newRow("header after a comment") << QByteArray("[_b]\n; note\n  [_a]\npage=6\n;[_c]\n") << "_a" << 0;
+    QTest::newRow("CRLF and blanks") << QByteArray("[Global]\r\nx=1\r\n\r\n[ _a ]\r\npage=7\r\n[_b]\r\n") << "_a" << 0;
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[_a]\nfile=\"/caf\xc3\xa9\"\n") << "_a" << 0;
+    QTest::newRow("header ended by a comment") << QByteArray("[_b]\npage=1\n[_a;x]\npage=4\n") << "_a" << 0;
+    QTest::newRow("header not closed") << QByteArray("[_b]\npage=1\n[_a\npage=8\n") << "_a" << 0;
+    QTest::newRow("group only in the top level") << QByteArray("[General]\n_a\\page=3\n_a%2Ffile=/a\n") << "_a" << 0;
+    QTest::newRow("subgroup only") << QByteArray("[_a\\sub]\npage=3\n[_a%2Fx]\npage=4\n") << "_a" << 0;
+    // The file is read in pieces of 64 KiB: a header, and a line break after a backslash,
+    // that the first piece's end cuts.
+    const auto padded = [](const QByteArray &from) {
+        const QByteArray head = "[_pad]\nv=";
+        return head + QByteArray(64 * 1024 - head.size() - 1 - from.indexOf('|'), 'x') + '\n'
+            + QByteArray(from).remove(from.indexOf('|'), 1);
+    };
+    QTest::newRow("header across pieces") << padded("[_|a]\npage=5\n[_b]\n") << "_a" << 0;
+    QTest::newRow("break across pieces") << padded("w=\\|\r\n[_a]\npage=5\n[_a]\nfile=/a\n") << "_a" << 0;
+    QTest::newRow("missing") << QByteArray("[Global]\nlast-session=_a\n[_ab]\npage=2\n") << "_a" << 0;
+    QTest::newRow("empty") << QByteArray() << "_a" << 0;
+}
+
+void TestSessions::oneGroupReadsAsTheWholeFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, group);
+    QFETCH(int, others);
+    SettingsTestHome home;
+    QDir().mkpath(home.path() + "/.bvrviewer");
+    if (!bytes.isEmpty())
+        QVERIFY(RawNames::writeFile(QFile::encodeName(home.configPath()), bytes));
+
+    const std::shared_ptr<QSettings> one = BVRSettingsFile::readGroup(home.configPath(), group);
+    QVERIFY(one);
+    QSettings whole(home.configPath(), QSettings::IniFormat);
+    QCOMPARE(groupValues(*one, group), groupValues(whole, group));
+    // Nothing else was parsed, beyond sections whose names only QSettings itself decodes.
+    QStringList parsed = one->childGroups();
+    parsed.removeAll(group);
+    QVERIFY2(parsed.size() <= others, qPrintable(parsed.join(", ")));
+}
+
+// A session looked up at a start, with the start-up copy in place, leaves the settings
+// folder as it was: it makes no second name for the file as a parse of all of it does.
+void TestSessions::lookupLeavesTheFolderAlone()
+{
+    SettingsTestHome home;
+    home.write(manySessions(200));
+    // The first start takes the copy that later ones read.
+    QCOMPARE(BVRSettings().getLastSession().page, 8);
+
+    BVRSettings start;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(home.path() + "/.bvrviewer").constData(),
+                                IN_CREATE | IN_ATTRIB | IN_MODIFY | IN_MOVED_TO | IN_DELETE)
+            >= 0);
+    QCOMPARE(start.getSessionForFile("/home/user/books/volume-41.pdf").page, 42);
+    QCOMPARE(start.getSessionForFile("/home/user/books/volume-400.pdf").page, BVRSession().page);
+    // The kernel queues a folder's events as they happen: any would be there by now.
+    char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    const int readErrno = errno;
+    ::close(watch);
+    QCOMPARE(got, ssize_t(-1));
+    QCOMPARE(readErrno, EAGAIN);
 }
 
 QTEST_MAIN(TestSessions)
