@@ -806,7 +806,7 @@ void TestProcess::forcedEndTakesThePageTextHelper_data()
     // Read in the GUI thread while the window is built: the process ends from the
     // signal handler once the grace is over.
     QTest::newRow("first page at start") << false << QByteArray();
-    // Read in the render thread, which the library does not let go of in time.
+    // Read in the render thread: the end stops the wait for the helper and ends it.
     QTest::newRow("page turned to") << true << QByteArray("term");
 }
 
