@@ -22,6 +22,8 @@
 namespace {
 
 constexpr double Budget = double(BVRAbstractDocument::PageImageBudget);
+// No page's minimum zoom is lower.
+constexpr int LowestMinZoom = 1;
 
 double imageBytes(QSize size)
 {
@@ -662,10 +664,6 @@ BVRTIFFDocument::BVRTIFFDocument(const QString &path, QObject *parent)
     pageCount = 1;
     while (TIFFReadDirectory(tiff) && pageCount < std::numeric_limits<int>::max())
         ++pageCount;
-    if (TIFFSetDirectory(tiff, 0)) {
-        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &pageWidth);
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &pageHeight);
-    }
 }
 
 BVRTIFFDocument::~BVRTIFFDocument()
@@ -899,23 +897,29 @@ bool BVRTIFFDocument::isValid()
     return tiff != nullptr;
 }
 
+// Before a page has been loaded the limits are the widest a page can have, those of
+// a page of one pixel, so that a zoom set then (a stored session's, for whichever page
+// it was on) is held only to the limits of the page it is drawn on, once that page is
+// loaded.
 int BVRTIFFDocument::getMaxZoom()
 {
     if (!tiff)
         return 0;
-    if (pageWidth == 0 || pageHeight == 0)
-        return 100;
+    if (pageWidth == 0 || pageHeight == 0) {
+        static const int widest = maxZoomFor(1, 1);
+        return widest;
+    }
     return maxZoomFor(pageWidth, pageHeight);
 }
 
 int BVRTIFFDocument::getMinZoom()
 {
     if (pageWidth == 0 || pageHeight == 0)
-        return 25;
+        return LowestMinZoom;
     // A page too large for 100 % is still made smaller, down to 1 %, to fit the
     // screen.
     const int max = getMaxZoom();
-    return max > 0 ? std::max(1, minimumZoomFor(max, false)) : 0;
+    return max > 0 ? std::max(LowestMinZoom, minimumZoomFor(max, false)) : 0;
 }
 
 int BVRTIFFDocument::maxZoomFor(uint32_t width, uint32_t height)

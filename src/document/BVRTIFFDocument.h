@@ -58,8 +58,7 @@ private:
 
     TIFF *tiff = nullptr;
     int pageCount = 0;
-    // The stored size and orientation of the page loadPage readied (the first page
-    // until then).
+    // The stored size and orientation of the page loadPage readied; 0 x 0 until then.
     uint32_t pageWidth = 0;
     uint32_t pageHeight = 0;
     uint16_t pageOrientation = 1;

@@ -36,6 +36,19 @@ private:
 
     static bool idle(bvrMainWindow *w) { return !w->isRenderInFlight(); }
 
+    // Stores a session for the file at this page and zoom as the last file read, which
+    // a window made next opens.
+    static void storeSession(const QString &file, int page, int zoom)
+    {
+        BVRSettings settings;
+        BVRSession session;
+        session.file = file;
+        session.page = page;
+        session.zoomGraphic = zoom;
+        settings.saveSession(&session);
+        g_startupFile.clear();
+    }
+
     // Which quarter of the shown page holds its dark or red mark, as "top left"
     // and so on; the page is what differs from the view's grey around it.
     static QString markCorner(BVRImageContainer *view)
@@ -126,6 +139,9 @@ private slots:
             mixed[i].height = sizes[i].height();
         }
         QVERIFY(TiffFixture::write(path(QStringLiteral("mixed.tif")), mixed));
+
+        // A scan first, whose limits allow less than the letter page after it.
+        QVERIFY(TiffFixture::write(path(QStringLiteral("scanThenLetter.tif")), { mixed[1], mixed[0] }));
 
         const QString djvuError = DjVuFixtures::makeColourPage(docs, QStringLiteral("pic.DjVu"),
                                                                DjVuFixtures::colourPicture(120, 160), 100);
@@ -410,15 +426,7 @@ private slots:
     void storedDjVuZoomReopens()
     {
         const QString file = path(QStringLiteral("pic.DjVu"));
-        {
-            BVRSettings settings;
-            BVRSession session;
-            session.file = file;
-            session.page = 1;
-            session.zoomGraphic = 300;
-            settings.saveSession(&session);
-        }
-        g_startupFile.clear();
+        storeSession(file, 1, 300);
         bvrMainWindow w;
         w.setGeometry(BVRScreen::geometry());
         w.show();
@@ -429,6 +437,36 @@ private slots:
         QVERIFY(w.close());
         BVRSettings settings;
         QCOMPARE(settings.getSessionForFile(file).zoomGraphic, 300);
+    }
+
+    // A TIFF stored on a page that allows more zoom than the first page reopens at
+    // the stored zoom, held only to that page's limits, is shown so and is stored so
+    // again. The letter page allows 25 to 463.
+    void storedTiffZoomReopens_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("150, which the page allows") << 150 << 150;
+        QTest::newRow("above the page's maximum") << 1000 << 463;
+    }
+
+    void storedTiffZoomReopens()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        const QString file = path(QStringLiteral("scanThenLetter.tif"));
+        storeSession(file, 2, stored);
+        bvrMainWindow w;
+        w.setGeometry(BVRScreen::geometry());
+        w.show();
+        QTRY_VERIFY(w.getDocument() && idle(&w));
+        QCOMPARE(w.getDocument()->getDocumentPath(), file);
+        QCOMPARE(child<QLabel>(&w, "pageLabel")->text(), QStringLiteral("2/2"));
+        QCOMPARE(w.getDocument()->getZoom(), shown);
+        QCOMPARE(child<QLabel>(&w, "zoomLabel")->text(), QStringLiteral("%1%").arg(shown));
+        QVERIFY(w.close());
+        BVRSettings settings;
+        QCOMPARE(settings.getSessionForFile(file).zoomGraphic, shown);
     }
 
     void passwordFromTheOpenCommand_data()

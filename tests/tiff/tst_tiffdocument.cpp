@@ -122,6 +122,18 @@ private:
 
     QString makeFile(const QByteArray &bytes) { return dir.write(bytes, QStringLiteral(".tif")); }
 
+    // Bilevel pages of these sizes.
+    QString makeBilevel(const QVector<QSize> &sizes)
+    {
+        QVector<Page> pages(sizes.size());
+        for (int i = 0; i < sizes.size(); ++i) {
+            pages[i].kind = TiffFixture::BilevelPackBits;
+            pages[i].width = sizes[i].width();
+            pages[i].height = sizes[i].height();
+        }
+        return make(pages);
+    }
+
     // A page with a colour of its own in every pixel (5 x 3) or nearly so, stored with
     // this tag.
     QString colouredPage(int orientation, QSize size = QSize(5, 3))
@@ -267,13 +279,13 @@ private slots:
         p.height = height;
         p.mark = Qt::white;
         BVRTIFFDocument doc(make({ p }), nullptr);
-        QCOMPARE(doc.getMaxZoom(), maxZoom);
-        QCOMPARE(doc.getMinZoom(), minZoom);
         for (int angle : { 0, 90 }) {
             doc.setRotation(angle);
             doc.setZoom(std::numeric_limits<int>::max());
-            QCOMPARE(doc.getZoom(), maxZoom);
             const QImage img = render(doc, 1);
+            QCOMPARE(doc.getMaxZoom(), maxZoom);
+            QCOMPARE(doc.getMinZoom(), minZoom);
+            QCOMPARE(doc.getZoom(), maxZoom);
             if (maxZoom == 0) {
                 QVERIFY(img.isNull());
                 continue;
@@ -332,13 +344,7 @@ private slots:
         QFETCH(int, zoom);
         QFETCH(int, width);
         QFETCH(int, maxZoom);
-        Page a, b;
-        a.kind = b.kind = TiffFixture::BilevelPackBits;
-        a.width = first.width();
-        a.height = first.height();
-        b.width = second.width();
-        b.height = second.height();
-        BVRTIFFDocument doc(make({ a, b }), nullptr);
+        BVRTIFFDocument doc(makeBilevel({ first, second }), nullptr);
         if (zoom > 0)
             doc.setZoom(zoom);
         else
@@ -349,6 +355,38 @@ private slots:
         QVERIFY(img.sizeInBytes() <= BVRAbstractDocument::PageImageBudget);
         QCOMPARE(doc.getMaxZoom(), maxZoom);
         QVERIFY(doc.getZoom() <= maxZoom);
+    }
+
+    // A zoom set before the first page is loaded, as a stored session's is, is cut by
+    // no page's limits then, and held to those of the page it is drawn on.
+    void zoomSetBeforeFirstPage_data()
+    {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("drawnAt");
+        QTest::addColumn<int>("width");
+        // Limits: scan 5 to 52, letter 25 to 463, 2000 x 2000 20 to 206, 640 x 480 25 to 820.
+        const QSize letter(850, 1100), scan(5100, 6600), square(2000, 2000);
+        QTest::newRow("above the first page's maximum, which the page allows") << scan << letter << 150 << 150 << 1275;
+        QTest::newRow("below the first page's minimum, which the page allows") << square << scan << 10 << 10 << 510;
+        QTest::newRow("above the page's maximum") << letter << square << 300 << 206 << 4120;
+        QTest::newRow("below the page's minimum") << scan << QSize(640, 480) << 10 << 25 << 160;
+    }
+
+    void zoomSetBeforeFirstPage()
+    {
+        QFETCH(QSize, first);
+        QFETCH(QSize, shown);
+        QFETCH(int, zoom);
+        QFETCH(int, drawnAt);
+        QFETCH(int, width);
+        BVRTIFFDocument doc(makeBilevel({ first, shown }), nullptr);
+        doc.setZoom(zoom);
+        QCOMPARE(doc.getZoom(), zoom);
+        const QImage img = render(doc, 2);
+        QCOMPARE(doc.getZoom(), drawnAt);
+        QCOMPARE(img.width(), width);
     }
 
     // A fit always fits the width exactly, below the minimum zoom too; only the maximum
@@ -966,10 +1004,10 @@ private slots:
         TIFFRewriteDirectory(t);
         TIFFClose(t);
         BVRTIFFDocument doc(path, nullptr);
-        QCOMPARE(doc.getMaxZoom(), 0);
-        QCOMPARE(doc.getMinZoom(), 0);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not fit")));
         QVERIFY(render(doc, 1).isNull());
+        QCOMPARE(doc.getMaxZoom(), 0);
+        QCOMPARE(doc.getMinZoom(), 0);
     }
 
     // Page 2 of this file (the fuzz seed: two 8 x 2048 grey pages with a 16-byte deflate
