@@ -20,7 +20,9 @@ bool BVRRenderCycle::start(BVRAbstractDocument *document, int page)
     // A stop that the thread's render in progress still has to see is left to it.
     if (thread->isRendering())
         return false;
-    withdrawStop(document);
+    // A stop asked for an earlier render, one that may have come after that render
+    // let go of the document, does not reach this one.
+    document->withdrawStop();
     if (!thread->startRender(document, page))
         return false;
     inFlight = true;
@@ -28,26 +30,12 @@ bool BVRRenderCycle::start(BVRAbstractDocument *document, int page)
     return true;
 }
 
-void BVRRenderCycle::startInGuiThread(BVRAbstractDocument *document, int page)
+void BVRRenderCycle::renderInGuiThread(BVRAbstractDocument *document, int page)
 {
     keepView(document, page);
-    guiThreadDocument = document;
     inFlight = true;
-}
-
-void BVRRenderCycle::renderInGuiThread()
-{
-    withdrawStop(guiThreadDocument);
-    guiThreadDocument->renderPage(lastView.page);
-    guiThreadDocument = nullptr;
-}
-
-void BVRRenderCycle::withdrawStop(BVRAbstractDocument *document)
-{
-    // A stop asked for an earlier render, one that may have come after that render
-    // let go of the document, does not reach this one.
-    if (document)
-        document->withdrawStop();
+    document->withdrawStop();
+    document->renderPage(page);
 }
 
 bool BVRRenderCycle::isRenderOver() const

@@ -43,10 +43,9 @@ public:
     // let go of the last one. Every render, in either thread, begins with the
     // document's stop withdrawn.
     bool start(BVRAbstractDocument *document, int page);
-    // The same in the GUI thread, in two steps so that the client can act while the
-    // render is in flight but before the library holds the thread.
-    void startInGuiThread(BVRAbstractDocument *document, int page);
-    void renderInGuiThread();
+    // The same in the GUI thread, which the library holds until the page is drawn;
+    // the client shows the result after it.
+    void renderInGuiThread(BVRAbstractDocument *document, int page);
 
     bool isInFlight() const { return inFlight; }
     // Whether the render in flight has ended, so that its result can be shown: false
@@ -83,7 +82,6 @@ public:
     void dropKeptCommands() { keptCommands.clear(); }
 
 private:
-    static void withdrawStop(BVRAbstractDocument *document);
     bool isForOpenDocument(int forDocument) const
     {
         return forDocument == AnyDocument || forDocument == openings;
@@ -96,7 +94,6 @@ private:
     };
 
     BVRRenderThread *thread;
-    BVRAbstractDocument *guiThreadDocument = nullptr;
     View lastView;
     bool inFlight = false;
     // Renders started here and renderDone signals emitted by the thread, counted as

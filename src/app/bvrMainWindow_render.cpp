@@ -85,12 +85,11 @@ void bvrMainWindow::updatePageSync()
 {
     if (currentPage < 1 || !document || renderCycle->isInFlight())
         return;
-    renderCycle->startInGuiThread(document, currentPage);
     // Only a quit signal reaches the process while the library holds the GUI thread,
     // and it cannot store anything; nothing is to be stored before the first page
     // at start-up shows.
     BVRQuitSignals::setGuiThreadRendering(true);
-    renderCycle->renderInGuiThread();
+    renderCycle->renderInGuiThread(document, currentPage);
     BVRQuitSignals::setGuiThreadRendering(false);
     showRenderResult();
 }

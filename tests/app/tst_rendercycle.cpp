@@ -213,8 +213,7 @@ private slots:
         c.cycle.stop();
 
         if (nextInGuiThread) {
-            c.cycle.startInGuiThread(&c.doc, 4);
-            c.cycle.renderInGuiThread();
+            c.cycle.renderInGuiThread(&c.doc, 4);
             c.show();
         } else {
             QVERIFY(c.render(4));
