@@ -277,6 +277,13 @@ struct Current
     QString target;
     BVRSettingsFile::Stamp stamp;
     std::shared_ptr<QSettings> settings;
+
+    // Whether this is a parse of target as it is now (stamped `now`). A file rewritten in
+    // place at the same size within the same tick of its time still shows in its status time.
+    bool holds(const QString &target, const BVRSettingsFile::Stamp &now) const
+    {
+        return settings && this->target == target && stamp == now;
+    }
 };
 
 Current &current()
@@ -438,9 +445,7 @@ std::shared_ptr<QSettings> BVRSettingsFile::read(const QString &path, Stamp *sta
     Stamp now;
     stampOf(target, &now);
     const Current &held = current();
-    // A file rewritten in place at the same size within the same tick of its time still
-    // shows in its status time.
-    if (!held.settings || held.target != target || !(held.stamp == now)) {
+    if (!held.holds(target, now)) {
         Fresh fresh;
         QString error;
         if (openFresh(target, &fresh, &error)) {
@@ -463,7 +468,7 @@ std::shared_ptr<QSettings> BVRSettingsFile::readGroup(const QString &path, const
     const bool there = stampOf(target, &now);
     const int statErrno = errno;
     const Current &held = current();
-    if (held.settings && held.target == target && held.stamp == now)
+    if (held.holds(target, now))
         return held.settings;
 #ifdef Q_OS_LINUX
     if (!there && statErrno != ENOENT)
