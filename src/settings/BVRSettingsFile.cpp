@@ -1,19 +1,17 @@
 #include "BVRSettingsFile.h"
 
+#include "BVRSaveFailure.h"
+#include "BVRSettingsLeftovers.h"
 #include "BVRSettingsLog.h"
 #include "BVRSettingsSections.h"
 #include "BVRSettingsSnapshot.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -22,7 +20,6 @@
 #include <cstdio>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -69,37 +66,6 @@ bool renameOver(const QString &from, const QString &to, QString *error)
         return true;
     *error = qt_error_string(errno);
     return false;
-}
-
-// Why a file of about `size` bytes could not be written beside target, found without
-// writing anything: a folder that cannot be written to, too little room left on its disk,
-// or else what the failed write itself said (writeErrno, the errno it left; Qt records
-// no error after a write cut short).
-QString whyNotWritten(const QString &target, qint64 size, int writeErrno)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    if (::access(folder.constData(), W_OK) != 0)
-        return qt_error_string(errno);
-    // Of the folder itself: a disk mounted there is the one written to.
-    struct statvfs disk;
-    if (::statvfs(folder.constData(), &disk) == 0) {
-        // Room for the bytes and for the blocks that say where they lie.
-        const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
-        if (room < size + 64 * 1024 || (disk.f_files > 0 && disk.f_favail == 0))
-            return qt_error_string(ENOSPC);
-    }
-    switch (writeErrno) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-    case EIO:
-    case EROFS:
-    case EACCES:
-    case EPERM:
-        return qt_error_string(writeErrno);
-    default:
-        return QStringLiteral("the file written came out incomplete");
-    }
 }
 
 QString removedMeanwhile(const QString &name)
@@ -153,7 +119,7 @@ bool copyTo(const QString &target, const QString &name, Fresh *fresh, QString *e
     QFile out(name);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        *error = whyNotWritten(target, bytes.size(), errno);
+        *error = BVRSaveFailure::reason(target, bytes.size(), errno);
         return false;
     }
     // QSettings gives the file it writes the permissions of the one it replaces.
@@ -270,7 +236,7 @@ bool writeChecked(std::shared_ptr<QSettings> settings, OwnFile *file, const QStr
     // let go before what is read back is parsed.
     settings.reset();
     if (status == QSettings::AccessError) {
-        *error = whyNotWritten(target, sizeHint, syncErrno);
+        *error = BVRSaveFailure::reason(target, sizeHint, syncErrno);
         return false;
     }
     written->file.name = newFileBeside(target, error);
@@ -298,7 +264,7 @@ bool writeChecked(std::shared_ptr<QSettings> settings, OwnFile *file, const QStr
     if (!whole) {
         written->settings.reset();
         QFile::remove(written->file.name);
-        *error = whyNotWritten(target, qMax(sizeHint, qint64(bytes.size())), syncErrno);
+        *error = BVRSaveFailure::reason(target, qMax(sizeHint, qint64(bytes.size())), syncErrno);
         return false;
     }
     written->digest = BVRSettingsFile::digest(bytes);
@@ -311,6 +277,13 @@ struct Current
     QString target;
     BVRSettingsFile::Stamp stamp;
     std::shared_ptr<QSettings> settings;
+
+    // Whether this is a parse of target as it is now (stamped `now`). A file rewritten in
+    // place at the same size within the same tick of its time still shows in its status time.
+    bool holds(const QString &target, const BVRSettingsFile::Stamp &now) const
+    {
+        return settings && this->target == target && stamp == now;
+    }
 };
 
 Current &current()
@@ -472,9 +445,7 @@ std::shared_ptr<QSettings> BVRSettingsFile::read(const QString &path, Stamp *sta
     Stamp now;
     stampOf(target, &now);
     const Current &held = current();
-    // A file rewritten in place at the same size within the same tick of its time still
-    // shows in its status time.
-    if (!held.settings || held.target != target || !(held.stamp == now)) {
+    if (!held.holds(target, now)) {
         Fresh fresh;
         QString error;
         if (openFresh(target, &fresh, &error)) {
@@ -497,7 +468,7 @@ std::shared_ptr<QSettings> BVRSettingsFile::readGroup(const QString &path, const
     const bool there = stampOf(target, &now);
     const int statErrno = errno;
     const Current &held = current();
-    if (held.settings && held.target == target && held.stamp == now)
+    if (held.holds(target, now))
         return held.settings;
 #ifdef Q_OS_LINUX
     if (!there && statErrno != ENOENT)
@@ -533,53 +504,5 @@ bool BVRSettingsFile::writeWhole(const QString &path, const std::function<void(Q
 
 void BVRSettingsFile::removeLeftovers(const QString &path)
 {
-    // Every settings object asks; once a run is enough.
-    static QSet<QString> asked;
-    if (asked.contains(path))
-        return;
-    asked.insert(path);
-    static QSet<QString> swept;
-    const QString target = targetOf(path);
-    Stamp config;
-    const bool configThere = stampOf(target, &config);
-    const QDateTime minuteAgo = QDateTime::currentDateTime().addSecs(-60);
-    QStringList found;
-    const auto look = [&](const QString &folder, const QRegularExpression &leftover) {
-        if (swept.contains(folder))
-            return;
-        swept.insert(folder);
-        const QFileInfoList entries =
-            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-        for (const QFileInfo &entry : entries) {
-            // Younger ones may belong to a save in progress.
-            if (!leftover.match(entry.fileName()).hasMatch() || entry.lastModified() >= minuteAgo)
-                continue;
-            // A second name of the settings file is a read in progress, with the file's
-            // time; it takes no room of its own.
-            Stamp stamp;
-            if (configThere && stampOf(entry.filePath(), &stamp) && stamp.device == config.device
-                && stamp.inode == config.inode)
-                continue;
-            found << entry.filePath();
-        }
-    };
-    // The name of a file of ours, or of the lock or new file that QSettings makes beside it.
-    const QString ours = QStringLiteral("\\.[A-Za-z0-9]{6}\\.tmp(\\.lock|\\.[A-Za-z0-9]{6})?$");
-    // What earlier versions left of the start-up copy and the start mark.
-    const QString older = QStringLiteral("^(startup\\.ini|opening)\\.[A-Za-z0-9]{6}(\\.lock|\\.[A-Za-z0-9]{6})?$");
-    // Our own folder holds nothing of the user's; beside the target of a link, only what
-    // a save of that file leaves goes.
-    look(QFileInfo(path).absolutePath(), QRegularExpression(QStringLiteral("^.+") + ours + QLatin1Char('|') + older));
-    look(QFileInfo(target).absolutePath(),
-         QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QFileInfo(target).fileName()) + ours));
-    if (found.isEmpty())
-        return;
-    // A save holds the lock while its files are there; one that was stopped a while
-    // (SIGSTOP) finds them again when it goes on.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError)
-        return;
-    for (const QString &name : found)
-        QFile::remove(name);
+    BVRSettingsLeftovers::remove(path);
 }

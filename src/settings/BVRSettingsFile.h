@@ -66,9 +66,8 @@ public:
     // then it is checked and renamed over path. False with the reason in *error.
     static bool writeWhole(const QString &path, const std::function<void(QSettings &)> &fill,
                            QString *error);
-    // Removes, once per run, what saves killed before they ended left in the folder of
-    // path (and of its target): our files older than a minute, unless a save holds the
-    // lock meanwhile.
+    // Removes, once per run, what saves killed before they ended left beside path
+    // (BVRSettingsLeftovers).
     static void removeLeftovers(const QString &path);
 };
 
