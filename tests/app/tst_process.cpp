@@ -1030,18 +1030,20 @@ void TestProcess::saveWaitsForAStoppedNeighbour()
     QCOMPARE(holder, readers[0]->processId());
 
     // B, ended meanwhile, finds the lock taken. Once the grace for a holder that has just
-    // made its lock is over, B tries to take it over, which Qt refuses while A, stopped
-    // or not, keeps its flock on it (a try opens the lock for writing). After two tries
-    // B still waits: it has not ended nor stored, and the lock is still A's.
+    // made its lock is over, B tries to take it over (a try opens the lock for writing),
+    // which Qt refuses while A, stopped or not, keeps its flock on it. After each try B
+    // still waits: the lock is still A's, and B has neither ended nor stored.
     struct stat held;
     QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &held), 0);
     FileEvents tries(lockPath, IN_CLOSE_WRITE);
     QVERIFY(tries.isValid());
     ::kill(pid_t(readers[1]->processId()), SIGTERM);
-    QVERIFY2(tries.next() && tries.next(), "B did not try the lock");
-    QVERIFY(running(pid_t(readers[1]->processId())));
-    QVERIFY(!stored(BVRSettings::getSessionGroup(documents.at(1)) + "/page").isValid());
-    QVERIFY2(sameFile(lockPath, held), "A's lock was taken over");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY2(tries.next(), "B did not try the lock");
+        QVERIFY2(sameFile(lockPath, held), "A's lock was taken over");
+        QVERIFY(running(pid_t(readers[1]->processId())));
+        QVERIFY(!stored(BVRSettings::getSessionGroup(documents.at(1)) + "/page").isValid());
+    }
     QCOMPARE(processState(readers[0]->processId()), 'T');
     ::kill(pid_t(readers[0]->processId()), SIGCONT);
 
