@@ -62,10 +62,12 @@ bool BVRSettingsLock::take(QString *error)
     for (int pause = 5;; pause = qMin(pause * 2, 100)) {
         if (lock.tryLock(0))
             return true;
+        // Where no lock can be made (a read-only folder, a full disk) no other process
+        // can make one either; the write itself shows whether it can be done.
         if (lock.error() != QLockFile::LockFailedError)
             return true;
         const LockFileId found = LockFileId::of(fileName);
-        if (!(found == inTheWay) || !unchangedFor.isValid()) {
+        if (!unchangedFor.isValid() || !(found == inTheWay)) {
             inTheWay = found;
             unchangedFor.start();
         } else if (unchangedFor.elapsed() >= kGraceMs && lock.removeStaleLockFile()) {
