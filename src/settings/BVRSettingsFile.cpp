@@ -2,18 +2,16 @@
 
 #include "BVRSaveFailure.h"
 #include "BVRSettingsLeftovers.h"
+#include "BVRSettingsLock.h"
 #include "BVRSettingsLog.h"
 #include "BVRSettingsSections.h"
 #include "BVRSettingsSnapshot.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -23,12 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// How long a save waits for another process's save of the same file while that process
-// lives. A save of 20,000 sessions takes well under a second, but several seconds on a
-// loaded machine, and a reader stopped (SIGSTOP) resumes where it was: the bound is only
-// for a reader that never goes on.
-const int kLockWaitMs = 60000;
 
 // What the start-up copy is checked against; the copy records its digest in hex.
 constexpr QCryptographicHash::Algorithm DigestAlgorithm = QCryptographicHash::Sha1;
@@ -163,54 +155,6 @@ bool openFresh(const QString &target, Fresh *fresh, QString *error)
     }
     return true;
 }
-
-// The lock that QSettings takes beside a file while it writes it, held here for a whole
-// read-modify-write.
-class SaveLock
-{
-public:
-    explicit SaveLock(const QString &path) : lock(path + QStringLiteral(".lock"))
-    {
-        // A lock is left over only when its holder has ended (QLockFile takes such a lock
-        // over at once); its age says nothing, as a save may take long on a loaded machine
-        // and a stopped reader goes on where it was.
-        lock.setStaleLockTime(0);
-    }
-
-    bool take(QString *error)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        bool removalTried = false;
-        for (int pause = 5;; pause = qMin(pause * 2, 100)) {
-            if (lock.tryLock(0))
-                return true;
-            // Where no lock can be made (a read-only folder, a full disk) no other
-            // process can make one either; the write itself shows whether it can be done.
-            if (lock.error() != QLockFile::LockFailedError)
-                return true;
-            if (waited.elapsed() >= kLockWaitMs) {
-                // A lock whose holder cannot be looked for (on another machine, or a lock
-                // file cut short) goes now, unless a process still holds it: Qt removes
-                // only a lock file that no process has locked.
-                if (!removalTried) {
-                    removalTried = true;
-                    if (lock.removeStaleLockFile())
-                        continue;
-                }
-                qint64 pid = 0;
-                QString host, application;
-                lock.getLockInfo(&pid, &host, &application);
-                *error = QStringLiteral("process %1 kept it locked for %2 s").arg(pid).arg(kLockWaitMs / 1000);
-                return false;
-            }
-            QThread::msleep(pause);
-        }
-    }
-
-private:
-    QLockFile lock;
-};
 
 struct Written
 {
@@ -402,7 +346,7 @@ bool BVRSettingsFile::update(const QString &path, const std::function<bool(QSett
 {
     const QString target = targetOf(path);
     QString error;
-    SaveLock lock(path);
+    BVRSettingsLock lock(path);
     Fresh fresh;
     // What reads shared is read again after the change, and a parse of many sessions is
     // large: it goes first.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -95,10 +97,10 @@ QByteArray contents(const QString &path)
 }
 
 // The next line the reader writes to its standard output, empty when none comes
-// within a minute.
-QByteArray nextLine(QProcess &reader)
+// within withinMs.
+QByteArray nextLine(QProcess &reader, int withinMs = 60000)
 {
-    const QDeadlineTimer deadline(60000);
+    const QDeadlineTimer deadline(withinMs);
     while (!reader.canReadLine() && reader.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
     }
     return reader.readLine().trimmed();
@@ -149,8 +151,10 @@ private slots:
     void slowPageDoesNotHoldTheEnd_data();
     void slowPageDoesNotHoldTheEnd();
 
-    // Saves beside other readers' saves.
+    // Saves beside other readers' saves, and beside what ended ones left.
     void saveWaitsForAStoppedNeighbour();
+    void leftoverLockIsTakenOverAtOnce_data();
+    void leftoverLockIsTakenOverAtOnce();
 
     // Starts that end before their first page, signals while the library holds the
     // GUI thread, forced ends and signals ignored from the start.
@@ -920,6 +924,63 @@ char processState(qint64 pid)
     return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 0;
 }
 
+// The events of the kinds in mask on one file, as they come.
+class FileEvents
+{
+public:
+    FileEvents(const QString &path, uint32_t mask) : fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        valid = fd >= 0 && ::inotify_add_watch(fd, QFile::encodeName(path).constData(), mask) >= 0;
+    }
+    ~FileEvents()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Q_DISABLE_COPY(FileEvents)
+
+    bool isValid() const { return valid; }
+
+    // Waits for the next event; false when none comes within a minute.
+    bool next()
+    {
+        const QDeadlineTimer deadline(60000);
+        while (pending == 0) {
+            pollfd ready{ fd, POLLIN, 0 };
+            if (::poll(&ready, 1, int(deadline.remainingTime())) != 1)
+                return false;
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t length = ::read(fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (!(event->mask & IN_IGNORED))
+                    ++pending;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        --pending;
+        return true;
+    }
+
+private:
+    const int fd;
+    bool valid = false;
+    int pending = 0;
+};
+
+// The file at path, told from one made later under the same name.
+bool sameFile(const QString &path, const struct stat &before)
+{
+    struct stat now;
+    return ::stat(QFile::encodeName(path).constData(), &now) == 0 && now.st_dev == before.st_dev
+        && now.st_ino == before.st_ino && now.st_ctim.tv_sec == before.st_ctim.tv_sec
+        && now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+}
+
+// A reader that waited for a lock whose holder has ended, as it waits for one whose
+// holder lives, would not be done before the minute it gives such a holder.
+const int kWellWithinTheLockWaitMs = 30000;
+
 } // namespace
 
 // Reader A is stopped (SIGSTOP) while it holds the lock for its save; reader B, ended
@@ -968,16 +1029,22 @@ void TestProcess::saveWaitsForAStoppedNeighbour()
     QVERIFY(lock.getLockInfo(&holder, &host, &application));
     QCOMPARE(holder, readers[0]->processId());
 
-    // B finds the lock taken and reads who holds it.
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    QVERIFY(watch >= 0);
-    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(lockPath).constData(), IN_OPEN) >= 0);
+    // B, ended meanwhile, finds the lock taken. Once the grace for a holder that has just
+    // made its lock is over, B tries to take it over (a try opens the lock for writing),
+    // which Qt refuses while A, stopped or not, keeps its flock on it. After each try B
+    // still waits: the lock is still A's, and B has neither ended nor stored.
+    struct stat held;
+    QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &held), 0);
+    FileEvents tries(lockPath, IN_CLOSE_WRITE);
+    QVERIFY(tries.isValid());
     ::kill(pid_t(readers[1]->processId()), SIGTERM);
-    pollfd waiting{ watch, POLLIN, 0 };
-    QCOMPARE(::poll(&waiting, 1, 60000), 1);
-    ::close(watch);
-    // Longer than a save used to wait for another's; B ends only once A's save is done.
-    readers[1]->waitForFinished(6000);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY2(tries.next(), "B did not try the lock");
+        QVERIFY2(sameFile(lockPath, held), "A's lock was taken over");
+        QVERIFY(running(pid_t(readers[1]->processId())));
+        QVERIFY(!stored(BVRSettings::getSessionGroup(documents.at(1)) + "/page").isValid());
+    }
+    QCOMPARE(processState(readers[0]->processId()), 'T');
     ::kill(pid_t(readers[0]->processId()), SIGCONT);
 
     for (auto &reader : readers) {
@@ -992,6 +1059,72 @@ void TestProcess::saveWaitsForAStoppedNeighbour()
     for (const QString &document : documents)
         QCOMPARE(stored.value(BVRSettings::getSessionGroup(document) + "/page").toInt(), 2);
     QCOMPARE(stored.childGroups().size(), 1 + others + 2);
+    QVERIFY(!QFile::exists(lockPath));
+}
+
+void TestProcess::leftoverLockIsTakenOverAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    const QByteArray app = QFileInfo(BVR_READER_HARNESS).fileName().toUtf8();
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    // A process of this machine that has ended.
+    QProcess ended;
+    ended.start("/bin/sh", { "-c", "echo $$" });
+    ended.waitForFinished();
+    const QByteArray deadPid = ended.readAllStandardOutput().trimmed();
+    const QByteArray otherHost = "bookshelf";
+    QVERIFY(!deadPid.isEmpty() && host != otherHost);
+    // As a power cut leaves a lock made just before, its contents not yet on the disk.
+    QTest::newRow("empty") << QByteArray();
+    // Cut before the line break of its host name.
+    QTest::newRow("cut short") << deadPid + '\n' + app + '\n' + host;
+    // Left by a reader on another machine that shares the home: the process it names
+    // there says nothing here, even where a process of this machine has that number.
+    QTest::newRow("other host") << QByteArray::number(QCoreApplication::applicationPid()) + '\n' + app + '\n'
+            + otherHost + "\n0123456789abcdef0123456789abcdef\n01234567-89ab-cdef-0123-456789abcdef\n";
+    QTest::newRow("dead pid") << deadPid + '\n' + app + '\n' + host + '\n' + QSysInfo::machineUniqueId() + '\n'
+            + QSysInfo::bootUniqueId() + '\n';
+}
+
+// A lock file that no process holds is taken over at once: the save of the first start
+// behind it (its clean-up of old sessions is due) does not hold up its page, and a close
+// by SIGTERM, with a second SIGTERM while its save meets the lock, stores the session.
+void TestProcess::leftoverLockIsTakenOverAtOnce()
+{
+    QFETCH(QByteArray, lock);
+    const QString book = home->filePath("book.pdf");
+    QVERIFY(writeFile(book, makePdf({ PdfPage(), PdfPage() })));
+    newsSeen();
+    const QString lockPath = configPath() + ".lock";
+    QVERIFY(writeFile(lockPath, lock));
+
+    QProcess reader;
+    QProcessEnvironment env = environment(false, QByteArray());
+    env.insert("BVR_PAGE_ON", "1");
+    reader.setProcessEnvironment(env);
+    reader.start(BVR_READER_HARNESS, { book });
+    const auto kill = qScopeGuard([&reader] {
+        reader.kill();
+        reader.waitForFinished();
+    });
+    QCOMPARE(nextLine(reader, kWellWithinTheLockWaitMs), QByteArray("ready"));
+    QVERIFY(stored("Global/last-config-clean").isValid());
+    QVERIFY(!QFile::exists(lockPath));
+
+    QVERIFY(writeFile(lockPath, lock));
+    FileEvents looks(lockPath, IN_OPEN);
+    QVERIFY(looks.isValid());
+    const QDeadlineTimer closing(kWellWithinTheLockWaitMs);
+    reader.terminate();
+    QVERIFY(looks.next());
+    reader.terminate();
+    QVERIFY2(reader.waitForFinished(int(qMax<qint64>(1, closing.remainingTime()))), "the close waited for the lock");
+    const QByteArray errors = reader.readAllStandardError();
+    std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
+    QVERIFY2(!errors.contains("could not save"), errors.constData());
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(stored(BVRSettings::getSessionGroup(book) + "/page").toInt(), 2);
     QVERIFY(!QFile::exists(lockPath));
 }
 
