@@ -87,29 +87,60 @@ bool BVRInputDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != ui->inputEdit)
         return QObject::eventFilter(watched, event);
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::FocusIn && type != QEvent::FocusOut)
-        return false;
     BVRInputPanel *panel = BVRInputPanel::instance();
-    if (!panel->isAvailable())
-        return false;
-    if (type == QEvent::FocusIn) {
-        panel->show(ui->inputEdit);
-    } else if (type == QEvent::FocusOut) {
-        panel->hide();
-        panel->reset();
-    } else if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (panel->isAvailable())
+            panel->show(ui->inputEdit);
+        break;
+    case QEvent::FocusOut:
+        closeKeyboard();
+        break;
+    case QEvent::KeyPress:
         // Only Return accepts; the keypad's Enter is left to the line edit.
-        on_okButton_clicked();
+        if (panel->isAvailable() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return)
+            on_okButton_clicked();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (!running)
+            break;
+        // The line edit has kept the focus through a tap elsewhere (mousePressEvent),
+        // so a tap on it brings back only the keyboard. The value it was given stays
+        // selected as a whole until the user edits it: a tap there to bring the
+        // keyboard back must not turn the number typed next into an addition to it.
+        if (!ui->inputEdit->isModified())
+            ui->inputEdit->selectAll();
+        if (panel->isAvailable())
+            panel->show(ui->inputEdit);
+        break;
+    default:
+        break;
     }
     return false;
 }
 
 void BVRInputDialog::mousePressEvent(QMouseEvent *event)
 {
-    // A tap away from the line edit puts the keyboard away; the dialog stays.
+    // A tap away from the line edit puts the keyboard away; the dialog stays, and
+    // its line edit keeps the focus: keys and Return still answer the prompt.
     if (childAt(event->pos()) != ui->inputEdit && running)
-        ui->inputEdit->clearFocus();
+        closeKeyboard();
+}
+
+bool BVRInputDialog::focusNextPrevChild(bool)
+{
+    // The line edit is the one thing here that takes keys: Tab must not carry them
+    // off to the buttons or to the window behind.
+    return true;
+}
+
+void BVRInputDialog::closeKeyboard()
+{
+    BVRInputPanel *panel = BVRInputPanel::instance();
+    if (!panel->isAvailable())
+        return;
+    panel->hide();
+    panel->reset();
 }
 
 void BVRInputDialog::paintEvent(QPaintEvent *)

@@ -10,9 +10,11 @@ class BVRInputDialog;
 }
 
 // Asks for one line of text: a dimmed full-window overlay with Cancel and OK in a
-// title bar, a prompt and a large line edit. It opens and closes the on-screen
-// keyboard with the line edit's focus. exec blocks its caller in the dialog's own
-// event loop until OK, Cancel or Return; the caller then reads the result and text.
+// title bar, a prompt and a large line edit. While exec waits the line edit keeps
+// the focus whatever is tapped; the on-screen keyboard opens with it and on a tap on
+// it, and a tap elsewhere puts the keyboard away. exec blocks its caller in the
+// dialog's own event loop until OK, Cancel or Return; the caller then reads the
+// result and text.
 class BVRInputDialog : public QWidget
 {
     Q_OBJECT
@@ -42,8 +44,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void closeKeyboard();
+
     Ui::BVRInputDialog *ui;
     int result = ResultCancel;
     BVRModalLoop *loop;

@@ -44,17 +44,35 @@ bool covers(bvrMainWindow *w, QWidget *dialog)
     return true;
 }
 
-// Slides the tool frame up by its button and taps one of its commands.
-void tapToolFrame(bvrMainWindow *w, const char *command)
+// Slides a panel (the tool frame, the document menu) out by its button and taps
+// one of its commands once it has come to rest.
+void tapInPanel(bvrMainWindow *w, const char *button, const char *panel, const char *command)
 {
-    tap(w, child<QWidget>(w, "advancedButton"));
-    QWidget *frame = child<QWidget>(w, "toolFrame");
+    tap(w, child<QWidget>(w, button));
+    QWidget *frame = child<QWidget>(w, panel);
     QTRY_VERIFY(frame->isVisible());
     for (QPropertyAnimation *slide : w->findChildren<QPropertyAnimation *>()) {
         if (slide->targetObject() == frame)
             QTRY_VERIFY(slide->state() == QAbstractAnimation::Stopped);
     }
     tap(w, child<QWidget>(frame, command));
+}
+
+void tapToolFrame(bvrMainWindow *w, const char *command)
+{
+    tapInPanel(w, "advancedButton", "toolFrame", command);
+}
+
+// A finger put down at from and lifted at to (window coordinates), as a touch
+// screen sends it.
+void touchTap(bvrMainWindow *w, QPoint from, QPoint to)
+{
+    static QTouchDevice *device = QTest::createTouchDevice();
+    QWindow *window = w->windowHandle();
+    QTest::touchEvent(window, device).press(0, from, window);
+    if (to != from)
+        QTest::touchEvent(window, device).move(0, to, window);
+    QTest::touchEvent(window, device).release(0, to, window);
 }
 
 // Acknowledges every message box that comes up, shown or not, and counts them.
@@ -147,10 +165,7 @@ private slots:
             })));
             tap(w.get(), child<QWidget>(w.get(), "openButton"));
         } else {
-            tap(w.get(), child<QWidget>(w.get(), "documentButton"));
-            QTRY_VERIFY(child<QWidget>(w.get(), "zoomToButton")->isVisible());
-            QTest::qWait(300); // the menu has slid down
-            tap(w.get(), child<QWidget>(w.get(), "zoomToButton"));
+            tapInPanel(w.get(), "documentButton", "documentMenu", "zoomToButton");
         }
         QVERIFY(*asked);
         QCOMPARE(prompt, text(password ? BVRTextId::EnterPassword : BVRTextId::ZoomToLabel));
@@ -241,6 +256,85 @@ private slots:
         }
         QVERIFY(!done || **done);
         QCOMPARE(covered, (QList<bool>{ true, true, true }));
+    }
+
+    // While a prompt waits its one field keeps the keys, whatever is tapped: the
+    // answer typed after the tap and Return are the prompt's. The value the field
+    // starts with is replaced by what is typed, also after a tap on the field.
+    void aPromptKeepsItsKeys_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("where");
+        for (const char *prompt : { "go to page", "zoom to", "password" }) {
+            for (const char *where : { "prompt text", "title bar", "cover below", "field", "OK slid off", "Tab" })
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(prompt, where))) << prompt << where;
+        }
+    }
+
+    void aPromptKeepsItsKeys()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(QString, where);
+        const bool password = prompt == QLatin1String("password");
+        World world;
+        const QString doc = world.fake(QStringLiteral("book.pdf"), 200, password);
+        auto w = startWindow(doc); // a locked document asks for its password at once
+        BoxCounter boxes(w.get());
+
+        bool throughTheWindow = false;
+        bool answeredByKeys = false;
+        auto asked = whenOpen<BVRInputDialog>(w.get(), [&](BVRInputDialog *dialog) {
+            throughTheWindow = QGuiApplication::focusWindow() == w->windowHandle();
+            auto at = [&](QWidget *widget, QPoint p) { return widget->mapTo(w.get(), p); };
+            auto *edit = child<QLineEdit>(dialog, "inputEdit");
+            const QPoint below = at(dialog, dialog->rect().center());
+            if (where == QLatin1String("prompt text")) {
+                const QPoint p = at(child<QLabel>(dialog, "promptLabel"), QPoint(5, 5));
+                touchTap(w.get(), p, p);
+            } else if (where == QLatin1String("title bar")) {
+                const QPoint p = at(child<QWidget>(dialog, "frame"), child<QWidget>(dialog, "frame")->rect().center());
+                touchTap(w.get(), p, p);
+            } else if (where == QLatin1String("cover below")) {
+                QVERIFY(below.y() > at(edit, edit->rect().bottomLeft()).y());
+                touchTap(w.get(), below, below);
+            } else if (where == QLatin1String("field")) {
+                const QPoint p = at(edit, edit->rect().center());
+                touchTap(w.get(), p, p);
+            } else if (where == QLatin1String("OK slid off")) {
+                auto *ok = child<QPushButton>(dialog, "okButton");
+                touchTap(w.get(), at(ok, ok->rect().center()), below);
+            } else {
+                QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+            }
+            QVERIFY(dialog->isVisible());
+            QTest::keyClicks(nullptr, password ? QStringLiteral("right") : QStringLiteral("40"));
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+            answeredByKeys = dialog->getResult() == BVRInputDialog::ResultOk;
+            if (!answeredByKeys)
+                tap(w.get(), child<QPushButton>(dialog, "cancelButton"));
+        });
+        if (!password) {
+            QTRY_VERIFY(idle(w.get()));
+            if (prompt == QLatin1String("go to page"))
+                tapToolFrame(w.get(), "gotoButton");
+            else
+                tapInPanel(w.get(), "documentButton", "documentMenu", "zoomToButton");
+        }
+        QTRY_VERIFY(*asked);
+        QVERIFY(throughTheWindow);
+        QVERIFY(answeredByKeys);
+        QTRY_VERIFY(idle(w.get()));
+        QVERIFY(w->getDocument());
+        QCOMPARE(w->getDocument()->getDocumentPath(), doc);
+        if (password) {
+            QVERIFY(w->getDocument()->isValid());
+            QCOMPARE(w->getViewMode(), bvrMainWindow::ViewModeImage);
+            QCOMPARE(boxes.seen.size(), 0);
+        } else if (prompt == QLatin1String("go to page")) {
+            QCOMPARE(w->getCurrentPage(), 40);
+        } else {
+            QCOMPARE(w->getDocument()->getZoom(), 40);
+        }
     }
 
     // Keys pressed while the page prompt waits do nothing behind it (a volume key

@@ -180,9 +180,10 @@ private slots:
         auto ran = whenOpen<BVRInputDialog>(window, [&](BVRInputDialog *shown) {
             auto *edit = child<QLineEdit>(shown, "inputEdit");
             showsAtOpen = panel.shows;
-            // a tap on the dimmed area below the line edit puts the keyboard away
+            // a tap on the dimmed area below the line edit puts the keyboard away; the
+            // line edit keeps the focus, for the keys of a hardware keyboard
             QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, QPoint(shown->width() / 2, shown->height() - 20));
-            closedByTap = !panel.open && panel.hides == 1 && panel.resets == 1 && !edit->hasFocus();
+            closedByTap = !panel.open && panel.hides == 1 && panel.resets == 1 && edit->hasFocus();
             dialogStayed = shown->isVisible();
             // a tap on the line edit brings it back
             QTest::mouseClick(edit, Qt::LeftButton);
