@@ -8,8 +8,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # (test.sh) need them: DejaVu for Latin and Cyrillic, Lohit for Hindi and Tamil,
 # WenQuanYi Micro Hei for Chinese, Japanese and Korean, Loma for Thai; the last three
 # for texts in the encodings the reader offers. libfontconfig-dev: the language test
-# asks fontconfig which fonts cover those scripts.
-build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev libfontconfig-dev fonts-dejavu-core fonts-lohit-deva fonts-lohit-taml fonts-wqy-microhei fonts-tlwg-loma-ttf"
+# asks fontconfig which fonts cover those scripts. libxcb1-dev: the process test watches
+# a reader's window on a virtual display.
+build_pkgs="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libpoppler-private-dev libdjvulibre-dev libtiff-dev libfontconfig-dev libxcb1-dev fonts-dejavu-core fonts-lohit-deva fonts-lohit-taml fonts-wqy-microhei fonts-tlwg-loma-ttf"
 # The plain test suite: the tools that make its inputs, and a virtual display.
 test_pkgs="qpdf djvulibre-bin libtiff-tools poppler-utils ghostscript imagemagick xvfb xauth xdotool"
 # The fuzz and sanitizer passes of the full test run: clang with libFuzzer, and

@@ -27,6 +27,7 @@ struct sigaction g_before[SignalCount];
 static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "the handlers may only touch lock-free atomics");
 std::atomic<bool> g_received{ false };
 std::atomic<bool> g_guiThreadRendering{ false };
+std::atomic<bool> g_savingAfterClose{ false };
 std::atomic<bool> g_deadlineArmed{ false };
 std::atomic<bool> g_deadlinePassed{ false };
 // Fires SIGALRM once the grace after a quit signal is over.
@@ -44,11 +45,18 @@ void armDeadline()
     timer_settime(g_deadline, 0, &grace, nullptr);
 }
 
+// The GUI thread cannot handle a quit signal: the library holds it, or the save of a
+// closed window does.
+bool guiThreadHeld()
+{
+    return g_guiThreadRendering.load() || g_savingAfterClose.load();
+}
+
 extern "C" void onDeadline(int)
 {
     g_deadlinePassed.store(true);
-    // The library still holds the GUI thread: nothing else is left to do in order.
-    if (g_guiThreadRendering.load())
+    // Nothing else is left to do in order.
+    if (guiThreadHeld())
         BVRQuitSignals::endNow(0);
 }
 
@@ -61,8 +69,11 @@ extern "C" void onQuitSignal(int signal)
     BVRAbstractDocument::stopAllRenders();
     const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
-    if (g_guiThreadRendering.load())
+    if (guiThreadHeld()) {
+        if (g_deadlinePassed.load())
+            BVRQuitSignals::endNow(0);
         armDeadline();
+    }
     errno = savedErrno;
 }
 
@@ -149,6 +160,12 @@ void BVRQuitSignals::setGuiThreadRendering(bool rendering)
     if (g_deadlinePassed.load())
         endNow(0);
     armDeadline();
+}
+
+void BVRQuitSignals::setSavingAfterClose(bool saving)
+{
+    // Only a signal that comes from now on counts: one before may be what closed the window.
+    g_savingAfterClose.store(saving);
 }
 
 void BVRQuitSignals::endNow(int code)

@@ -38,6 +38,11 @@ public:
     // after GraceMs unless the library has returned by then: a library may take one
     // large step (a page's image, a damaged file's repair) without looking at the flag.
     static void setGuiThreadRendering(bool rendering);
+    // Marks the save of a window that has closed and left the screen, which may wait
+    // for another reader's save: a quit signal that comes meanwhile ends the process
+    // after GraceMs unless the save has returned by then (at once where an earlier grace
+    // is over). The file is only ever replaced by a rename, so it stays whole.
+    static void setSavingAfterClose(bool saving);
     // Ends the process at once with the helper processes it started, for an end that
     // cannot wait for the library; safe in a signal handler.
     [[noreturn]] static void endNow(int code);

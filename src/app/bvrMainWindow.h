@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <optional>
+
 class BVRAboutDialog;
 class BVRAbstractDocument;
 class BVRAnimationLabel;
@@ -45,7 +47,8 @@ class BVRMainWindow;
 // document (a zoom, rotation, fit-to-width, preferences, opening another document,
 // one that arrives from behind a dialog) is kept and carried out once the result
 // has been shown, so the GUI thread never waits for a render. Closing the window
-// stores the session and stops the render in flight without waiting for it.
+// takes the session, stops the render in flight without waiting for it, hides the
+// window and then stores the session.
 //
 // The implementation is split by concern:
 //   bvrMainWindow.cpp            construction, layout, orientation
@@ -141,6 +144,12 @@ private:
     void loadDocument(const QString &path, const BVRSession &session, bool atStartup);
     bool applySession(const BVRSession &session);
     void failOpen(int error);
+    // The open document's session as the window shows it; none while nothing is worth
+    // keeping. Asks nothing that may wait.
+    std::optional<BVRSession> sessionShown();
+    // Stores a session unless the user chose not to reopen documents; may wait for
+    // another reader's save.
+    static void storeSession(const BVRSession &session);
     void saveSession();
     void showInfoMessage(const QString &text);
     void resizeToSession(const BVRSession &session);

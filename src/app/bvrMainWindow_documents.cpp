@@ -285,21 +285,18 @@ void bvrMainWindow::askStartupPassword()
         startupOpening->finish();
 }
 
-void bvrMainWindow::saveSession()
+std::optional<BVRSession> bvrMainWindow::sessionShown()
 {
     // Until the first page at start-up shows, the start has shown nothing: a start
     // ended before it leaves every stored place and the last session as they were.
-    if (startupOpening->isUnderWay())
-        return;
-    BVRSettings settings;
-    if (!settings.isLoadLastDoc() || !document)
-        return;
+    if (startupOpening->isUnderWay() || !document)
+        return std::nullopt;
     // A document still waiting for its password (or otherwise not open) has no
     // place worth keeping; saving it would overwrite the stored one. A document
     // being rendered is not asked: it opened, or it would have no pages.
     const bool rendering = renderCycle->isInFlight();
     if (pageCount < 1 || currentPage < 1 || (!rendering && !document->isValid()))
-        return;
+        return std::nullopt;
     if (!rendering)
         renderCycle->keepView(document, currentPage);
 
@@ -312,20 +309,41 @@ void bvrMainWindow::saveSession()
         position = rendering ? scrollPoint : textEdit->getScrollPosition();
 
     const BVRRenderCycle::View &view = renderCycle->view();
-    const BVRSession session(document->getDocumentPath(), view.page, textEdit->getZoom(), view.zoom,
-                             view.fitToWidth, position, size(), view.rotation);
-    settings.saveSession(&session);
+    return BVRSession(document->getDocumentPath(), view.page, textEdit->getZoom(), view.zoom, view.fitToWidth,
+                      position, size(), view.rotation);
+}
+
+void bvrMainWindow::storeSession(const BVRSession &session)
+{
+    BVRSettings settings;
+    if (settings.isLoadLastDoc())
+        settings.saveSession(&session);
+}
+
+void bvrMainWindow::saveSession()
+{
+    if (const std::optional<BVRSession> session = sessionShown())
+        storeSession(*session);
 }
 
 void bvrMainWindow::closeEvent(QCloseEvent *event)
 {
-    // Commands given meanwhile are not carried out any more. The session is stored
+    // Commands given meanwhile are not carried out any more. The session is taken
     // first, from what the window knows, and a render in flight is stopped rather
     // than waited for: the document and the thread stay until it has ended.
     renderCycle->dropKeptCommands();
-    saveSession();
+    const std::optional<BVRSession> session = sessionShown();
     renderCycle->stop();
+    // The save may wait for another reader's (a minute at most): the window leaves the
+    // screen first (hiding sends the unmap to the display server at once), and the
+    // event loop ends only once the save is done. From the moment the window is gone a
+    // quit signal no longer waits for the save.
+    BVRQuitSignals::setSavingAfterClose(true);
+    hide();
     event->accept();
+    if (session)
+        storeSession(*session);
+    BVRQuitSignals::setSavingAfterClose(false);
 }
 
 void bvrMainWindow::restoreScrollPosition()

@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +26,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -155,6 +157,8 @@ private slots:
     void saveWaitsForAStoppedNeighbour();
     void leftoverLockIsTakenOverAtOnce_data();
     void leftoverLockIsTakenOverAtOnce();
+    void closedWindowGoesBeforeItsSave_data();
+    void closedWindowGoesBeforeItsSave();
 
     // Starts that end before their first page, signals while the library holds the
     // GUI thread, forced ends and signals ignored from the start.
@@ -186,6 +190,17 @@ private:
     QStringList twoDocumentsAmongMany(int sessions);
     // Waits for a reader started with BVR_PAGE_ON to say that it has turned a page on.
     static bool pageTurnedOn(QProcess *reader);
+    // Readers A and B on the first two documents, each until it has turned a page on; A
+    // stops (SIGSTOP) once its save at the end has taken the lock. B runs with the
+    // environment bEnvironment adds.
+    void startNeighbours(std::unique_ptr<QProcess> (&readers)[2], const QStringList &documents,
+                         const QProcessEnvironment &bEnvironment = QProcessEnvironment());
+    // Ends A with SIGTERM and waits until it is stopped holding the lock.
+    void stopHoldingTheLock(QProcess *a);
+    // Waits for the reader to end by itself, normally, with code 0 and no failed save.
+    static void endsInOrder(QProcess *reader);
+    QString lockPath() const { return configPath() + ".lock"; }
+    QString stopArmedPath() const { return home->filePath("stop-armed"); }
     QString markPath() const { return home->filePath(".bvrviewer/opening"); }
     QVariant stored(const QString &key) const { return QSettings(configPath(), QSettings::IniFormat).value(key); }
 
@@ -983,6 +998,184 @@ const int kWellWithinTheLockWaitMs = 30000;
 
 } // namespace
 
+void TestProcess::startNeighbours(std::unique_ptr<QProcess> (&readers)[2], const QStringList &documents,
+                                  const QProcessEnvironment &bEnvironment)
+{
+    for (int i = 0; i < 2; ++i) {
+        readers[i] = std::make_unique<QProcess>();
+        QProcessEnvironment env = environment(false, QByteArray());
+        env.insert("BVR_PAGE_ON", "1");
+        if (i == 0) {
+            env.insert("LD_PRELOAD", BVR_STOP_AT_LOCK_SHIM);
+            env.insert("BVR_STOP_AT_LOCK", lockPath());
+            env.insert("BVR_STOP_ARMED", stopArmedPath());
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        } else {
+            env.insert(bEnvironment);
+        }
+        readers[i]->setProcessEnvironment(env);
+        readers[i]->start(BVR_READER_HARNESS, { documents.at(i) });
+    }
+    for (auto &reader : readers)
+        QVERIFY(pageTurnedOn(reader.get()));
+}
+
+void TestProcess::stopHoldingTheLock(QProcess *a)
+{
+    QVERIFY(writeFile(stopArmedPath(), QByteArray()));
+    ::kill(pid_t(a->processId()), SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(processState(a->processId()), 'T', 30000);
+    QLockFile lock(lockPath());
+    qint64 holder = 0;
+    QString host, application;
+    QVERIFY(lock.getLockInfo(&holder, &host, &application));
+    QCOMPARE(holder, a->processId());
+}
+
+void TestProcess::endsInOrder(QProcess *reader)
+{
+    QVERIFY(reader->state() == QProcess::NotRunning || reader->waitForFinished(60000));
+    const QByteArray errors = reader->readAllStandardError();
+    std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
+    QVERIFY2(!errors.contains("could not save"), errors.constData());
+    QCOMPARE(reader->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader->exitCode(), 0);
+}
+
+namespace {
+
+template<typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// A display server of the test's own (Xvfb, on a display number it picks itself) and a
+// connection to it, to watch a reader's window as the server sees it and to close it as
+// a window manager does.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-screen", "0", "480x854x24", "-nolisten", "tcp",
+                                               "-noreset" });
+        const QByteArray number = server.waitForStarted() ? nextLine(server) : QByteArray();
+        if (number.isEmpty())
+            return;
+        name = ':' + number;
+        connection = xcb_connect(name.constData(), nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            connection = nullptr;
+        }
+    }
+    ~VirtualDisplay()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+        server.terminate();
+        if (!server.waitForFinished(10000)) {
+            server.kill();
+            server.waitForFinished();
+        }
+    }
+
+    bool isValid() const { return connection != nullptr; }
+    QString displayName() const { return QString::fromLatin1(name); }
+
+    // The top-level window of process pid with the title that is on screen, 0 when none.
+    xcb_window_t shownWindow(qint64 pid, const QByteArray &title)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, root),
+                                                                      nullptr),
+                                                 &std::free);
+        if (!tree)
+            return 0;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr),
+                &std::free);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+                && property(children[i], atom("_NET_WM_PID")) == QByteArray::number(pid)
+                && property(children[i], XCB_ATOM_WM_NAME) == title)
+                return children[i];
+        }
+        return 0;
+    }
+
+    // Closes the window as a window manager does when the user closes it; its unmap and
+    // destruction are reported to waitUntilGone from now on.
+    void close(xcb_window_t window)
+    {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+        xcb_flush(connection);
+    }
+
+    // Whether the server unmaps or destroys the window within ms.
+    bool waitUntilGone(xcb_window_t window, int ms)
+    {
+        const QDeadlineTimer deadline(ms);
+        for (;;) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+                const int type = event->response_type & 0x7f;
+                const bool gone
+                    = (type == XCB_UNMAP_NOTIFY && reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window == window)
+                    || (type == XCB_DESTROY_NOTIFY
+                        && reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window == window);
+                std::free(event);
+                if (gone)
+                    return true;
+            }
+            pollfd readable{ xcb_get_file_descriptor(connection), POLLIN, 0 };
+            if (xcb_connection_has_error(connection)
+                || ::poll(&readable, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0
+                || deadline.hasExpired())
+                return false;
+        }
+    }
+
+private:
+    xcb_atom_t atom(const char *atomName)
+    {
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, uint16_t(qstrlen(atomName)), atomName),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    QByteArray property(xcb_window_t window, xcb_atom_t which)
+    {
+        const Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, false, window, which, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                   nullptr),
+            &std::free);
+        if (!reply)
+            return QByteArray();
+        const char *value = static_cast<const char *>(xcb_get_property_value(reply.get()));
+        const int length = xcb_get_property_value_length(reply.get());
+        // A number as text, the way a string is compared.
+        if (reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && length == sizeof(quint32))
+            return QByteArray::number(*reinterpret_cast<const quint32 *>(value));
+        return QByteArray(value, length);
+    }
+
+    QProcess server;
+    QByteArray name;
+    xcb_connection_t *connection = nullptr;
+};
+
+} // namespace
+
 // Reader A is stopped (SIGSTOP) while it holds the lock for its save; reader B, ended
 // meanwhile, waits for A's save as long as A lives, and once A goes on both sessions
 // are stored and none of the others is lost.
@@ -992,8 +1185,6 @@ void TestProcess::saveWaitsForAStoppedNeighbour()
     const QStringList documents = twoDocumentsAmongMany(others);
     QVERIFY(!documents.isEmpty());
 
-    const QString lockPath = configPath() + ".lock";
-    const QString armed = home->filePath("stop-armed");
     std::unique_ptr<QProcess> readers[2];
     const auto kill = qScopeGuard([&readers] {
         for (auto &reader : readers) {
@@ -1003,44 +1194,26 @@ void TestProcess::saveWaitsForAStoppedNeighbour()
             }
         }
     });
-    for (int i = 0; i < 2; ++i) {
-        readers[i] = std::make_unique<QProcess>();
-        QProcessEnvironment env = environment(false, QByteArray());
-        env.insert("BVR_PAGE_ON", "1");
-        if (i == 0) {
-            env.insert("LD_PRELOAD", BVR_STOP_AT_LOCK_SHIM);
-            env.insert("BVR_STOP_AT_LOCK", lockPath);
-            env.insert("BVR_STOP_ARMED", armed);
-            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-        }
-        readers[i]->setProcessEnvironment(env);
-        readers[i]->start(BVR_READER_HARNESS, { documents.at(i) });
-    }
-    for (auto &reader : readers)
-        QVERIFY(pageTurnedOn(reader.get()));
-
+    startNeighbours(readers, documents);
+    if (QTest::currentTestFailed())
+        return;
     // A stops once its save at the end has taken the lock.
-    QVERIFY(writeFile(armed, QByteArray()));
-    ::kill(pid_t(readers[0]->processId()), SIGTERM);
-    QTRY_COMPARE_WITH_TIMEOUT(processState(readers[0]->processId()), 'T', 30000);
-    QLockFile lock(lockPath);
-    qint64 holder = 0;
-    QString host, application;
-    QVERIFY(lock.getLockInfo(&holder, &host, &application));
-    QCOMPARE(holder, readers[0]->processId());
+    stopHoldingTheLock(readers[0].get());
+    if (QTest::currentTestFailed())
+        return;
 
     // B, ended meanwhile, finds the lock taken. Once the grace for a holder that has just
     // made its lock is over, B tries to take it over (a try opens the lock for writing),
     // which Qt refuses while A, stopped or not, keeps its flock on it. After each try B
     // still waits: the lock is still A's, and B has neither ended nor stored.
     struct stat held;
-    QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &held), 0);
-    FileEvents tries(lockPath, IN_CLOSE_WRITE);
+    QCOMPARE(::stat(QFile::encodeName(lockPath()).constData(), &held), 0);
+    FileEvents tries(lockPath(), IN_CLOSE_WRITE);
     QVERIFY(tries.isValid());
     ::kill(pid_t(readers[1]->processId()), SIGTERM);
     for (int attempt = 0; attempt < 2; ++attempt) {
         QVERIFY2(tries.next(), "B did not try the lock");
-        QVERIFY2(sameFile(lockPath, held), "A's lock was taken over");
+        QVERIFY2(sameFile(lockPath(), held), "A's lock was taken over");
         QVERIFY(running(pid_t(readers[1]->processId())));
         QVERIFY(!stored(BVRSettings::getSessionGroup(documents.at(1)) + "/page").isValid());
     }
@@ -1048,18 +1221,95 @@ void TestProcess::saveWaitsForAStoppedNeighbour()
     ::kill(pid_t(readers[0]->processId()), SIGCONT);
 
     for (auto &reader : readers) {
-        QVERIFY(reader->state() == QProcess::NotRunning || reader->waitForFinished(60000));
-        const QByteArray errors = reader->readAllStandardError();
-        std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
-        QVERIFY2(!errors.contains("could not save"), errors.constData());
-        QCOMPARE(reader->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(reader->exitCode(), 0);
+        endsInOrder(reader.get());
+        if (QTest::currentTestFailed())
+            return;
     }
     QSettings stored(configPath(), QSettings::IniFormat);
     for (const QString &document : documents)
         QCOMPARE(stored.value(BVRSettings::getSessionGroup(document) + "/page").toInt(), 2);
     QCOMPARE(stored.childGroups().size(), 1 + others + 2);
-    QVERIFY(!QFile::exists(lockPath));
+    QVERIFY(!QFile::exists(lockPath()));
+}
+
+void TestProcess::closedWindowGoesBeforeItsSave_data()
+{
+    QTest::addColumn<bool>("signalDuringSave");
+    QTest::newRow("neighbour goes on") << false;
+    QTest::newRow("signal during the save") << true;
+}
+
+// Reader A is stopped while it holds the lock for its save, and reader B is closed through
+// its window, as the window system closes it. B's window leaves the screen at once, before
+// B stores anything; B's process ends once its save is done, after A's. A signal to B
+// meanwhile ends it without its save, and config.ini stays whole.
+void TestProcess::closedWindowGoesBeforeItsSave()
+{
+    QFETCH(bool, signalDuringSave);
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("no Xvfb (scripts/deps.sh test installs it)");
+    VirtualDisplay display;
+    QVERIFY2(display.isValid(), "no virtual display");
+    const int others = 200;
+    const QStringList documents = twoDocumentsAmongMany(others);
+    QVERIFY(!documents.isEmpty());
+
+    std::unique_ptr<QProcess> readers[2];
+    const auto kill = qScopeGuard([&readers] {
+        for (auto &reader : readers) {
+            if (reader && reader->state() != QProcess::NotRunning) {
+                ::kill(pid_t(reader->processId()), SIGCONT);
+                reader->kill();
+                reader->waitForFinished();
+            }
+        }
+    });
+    QProcessEnvironment onDisplay;
+    onDisplay.insert("QT_QPA_PLATFORM", "xcb");
+    onDisplay.insert("DISPLAY", display.displayName());
+    startNeighbours(readers, documents, onDisplay);
+    if (QTest::currentTestFailed())
+        return;
+    QProcess *a = readers[0].get();
+    QProcess *b = readers[1].get();
+    xcb_window_t window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = display.shownWindow(b->processId(), "BVR Viewer")) != 0, 10000);
+    stopHoldingTheLock(a);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray before = contents(configPath());
+
+    display.close(window);
+    // A bound, not a pause: the window goes before the save, which waits for A as long as
+    // A is stopped (up to a minute).
+    QVERIFY2(display.waitUntilGone(window, 30000), "the window stays on screen while its save waits");
+    QVERIFY(running(pid_t(b->processId())));
+    QCOMPARE(processState(a->processId()), 'T');
+    QCOMPARE(contents(configPath()), before);
+
+    const QString groupA = BVRSettings::getSessionGroup(documents.at(0));
+    const QString groupB = BVRSettings::getSessionGroup(documents.at(1));
+    if (signalDuringSave) {
+        b->terminate();
+        QVERIFY2(b->waitForFinished(30000), "a signal during the save does not end the reader");
+        QCOMPARE(b->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(b->exitCode(), 0);
+        QCOMPARE(processState(a->processId()), 'T');
+        QCOMPARE(contents(configPath()), before);
+    }
+    ::kill(pid_t(a->processId()), SIGCONT);
+    for (QProcess *reader : { a, b }) {
+        endsInOrder(reader);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QSettings stored(configPath(), QSettings::IniFormat);
+    QCOMPARE(stored.value(groupA + "/page").toInt(), 2);
+    QCOMPARE(stored.value(groupB + "/page").isValid(), !signalDuringSave);
+    if (!signalDuringSave)
+        QCOMPARE(stored.value(groupB + "/page").toInt(), 2);
+    QCOMPARE(stored.childGroups().size(), 1 + others + (signalDuringSave ? 1 : 2));
+    QVERIFY(!QFile::exists(lockPath()));
 }
 
 void TestProcess::leftoverLockIsTakenOverAtOnce_data()
@@ -1087,16 +1337,15 @@ void TestProcess::leftoverLockIsTakenOverAtOnce_data()
 }
 
 // A lock file that no process holds is taken over at once: the save of the first start
-// behind it (its clean-up of old sessions is due) does not hold up its page, and a close
-// by SIGTERM, with a second SIGTERM while its save meets the lock, stores the session.
+// behind it (its clean-up of old sessions is due) does not hold up its page, and the save
+// of a close by SIGTERM that meets one stores the session and ends the reader.
 void TestProcess::leftoverLockIsTakenOverAtOnce()
 {
     QFETCH(QByteArray, lock);
     const QString book = home->filePath("book.pdf");
     QVERIFY(writeFile(book, makePdf({ PdfPage(), PdfPage() })));
     newsSeen();
-    const QString lockPath = configPath() + ".lock";
-    QVERIFY(writeFile(lockPath, lock));
+    QVERIFY(writeFile(lockPath(), lock));
 
     QProcess reader;
     QProcessEnvironment env = environment(false, QByteArray());
@@ -1109,15 +1358,14 @@ void TestProcess::leftoverLockIsTakenOverAtOnce()
     });
     QCOMPARE(nextLine(reader, kWellWithinTheLockWaitMs), QByteArray("ready"));
     QVERIFY(stored("Global/last-config-clean").isValid());
-    QVERIFY(!QFile::exists(lockPath));
+    QVERIFY(!QFile::exists(lockPath()));
 
-    QVERIFY(writeFile(lockPath, lock));
-    FileEvents looks(lockPath, IN_OPEN);
+    QVERIFY(writeFile(lockPath(), lock));
+    FileEvents looks(lockPath(), IN_OPEN);
     QVERIFY(looks.isValid());
     const QDeadlineTimer closing(kWellWithinTheLockWaitMs);
     reader.terminate();
     QVERIFY(looks.next());
-    reader.terminate();
     QVERIFY2(reader.waitForFinished(int(qMax<qint64>(1, closing.remainingTime()))), "the close waited for the lock");
     const QByteArray errors = reader.readAllStandardError();
     std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
@@ -1125,7 +1373,7 @@ void TestProcess::leftoverLockIsTakenOverAtOnce()
     QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(stored(BVRSettings::getSessionGroup(book) + "/page").toInt(), 2);
-    QVERIFY(!QFile::exists(lockPath));
+    QVERIFY(!QFile::exists(lockPath()));
 }
 
 QTEST_GUILESS_MAIN(TestProcess)
