@@ -57,6 +57,14 @@ public:
     // the render thread, where pages are read.
     static QString helperPath();
 
+    // For tests that hold the reader at the moments a forced end must still find a
+    // helper by: just after one has been started, and just before one is ended.
+    enum class Moment { Started, Ending };
+    using MomentHook = void (*)(Moment);
+    static void setMomentHook(MomentHook hook);
+    // Whether a forced end has begun to kill the helpers; safe in any thread.
+    static bool killingHelpers();
+
 private:
     bool start(QDeadlineTimer deadline, const StopCheck &stopped);
     // One request to the helper, started when there is none; on failure it is stopped.
