@@ -50,7 +50,8 @@ public:
     static QString extractText(miniexp_s *pageText);
     // Kills every helper running, for an end of the process that deletes no document
     // (one that does not wait for a library): a helper stuck on a page would live on
-    // without its reader. Safe in a signal handler.
+    // without its reader. One being started meanwhile is waited for (moments) and
+    // killed, and none starts after. Safe in a signal handler.
     static void killHelpers();
     // Where the helper is: beside the running program, else where the build put it.
     // Asked in the GUI thread only: the application's folder is not to be read from
