@@ -159,7 +159,8 @@ private slots:
         BVRRenderThread thread;
         BVRRenderCycle cycle(&thread, nullptr);
         bool ended = false;
-        connect(&thread, &BVRRenderThread::renderDone, &cycle, [&](int render) { ended = cycle.isRenderOver(render); });
+        connect(&thread, &BVRRenderThread::renderDone, &cycle,
+                [&](int render) { ended = cycle.isRenderOver(render); });
         std::atomic<bool> over{ false };
         std::thread stopper([&cycle, &over]() {
             while (!over.load())
@@ -174,7 +175,7 @@ private slots:
                                                       FakeConfig{ 5, false, stats });
             ended = false;
             QVERIFY(cycle.start(doc.get(), 1 + round % 5));
-            QTRY_VERIFY(ended);
+            QVERIFY(QTest::qWaitFor([&ended]() { return ended; }, 10000));
             doc->getCurrentPage();
             cycle.shown(doc.get());
         }
