@@ -6,27 +6,25 @@
 BVRRenderCycle::BVRRenderCycle(BVRRenderThread *renderThread, QObject *parent)
     : QObject(parent), thread(renderThread)
 {
-    // Counted in the render thread before the client's queued notification is
-    // posted, so that its slot finds the end counted.
-    connect(thread, &BVRRenderThread::renderDone, this, [this]() { done.fetchAndAddOrdered(1); },
-            Qt::DirectConnection);
 }
 
 bool BVRRenderCycle::start(BVRAbstractDocument *document, int page)
 {
     if (inFlight)
         return false;
-    keepView(document, page);
-    // A stop that the thread's render in progress still has to see is left to it.
+    // A stop that the thread's render in progress still has to see is left to it;
+    // the view stays that of the page last shown.
     if (thread->isRendering())
         return false;
+    const View view = viewOf(document, page);
     // A stop asked for an earlier render, one that may have come after that render
     // let go of the document, does not reach this one.
     document->withdrawStop();
-    if (!thread->startRender(document, page))
+    if (!thread->startRender(document, page, started + 1))
         return false;
-    inFlight = true;
     ++started;
+    lastView = view;
+    inFlight = true;
     return true;
 }
 
@@ -34,13 +32,10 @@ void BVRRenderCycle::renderInGuiThread(BVRAbstractDocument *document, int page)
 {
     keepView(document, page);
     inFlight = true;
+    // No notification of an earlier render in the thread counts for this one.
+    ++started;
     document->withdrawStop();
     document->renderPage(page);
-}
-
-bool BVRRenderCycle::isRenderOver() const
-{
-    return inFlight && done.loadAcquire() >= started;
 }
 
 void BVRRenderCycle::shown(BVRAbstractDocument *document)
@@ -65,12 +60,14 @@ void BVRRenderCycle::newOpening()
     lastView = View();
 }
 
-void BVRRenderCycle::keepView(BVRAbstractDocument *document, int page)
+BVRRenderCycle::View BVRRenderCycle::viewOf(BVRAbstractDocument *document, int page)
 {
-    lastView.page = page;
-    lastView.zoom = document->getZoom();
-    lastView.fitToWidth = document->isZoomToWidth();
-    lastView.rotation = document->getRotation();
+    View view;
+    view.page = page;
+    view.zoom = document->getZoom();
+    view.fitToWidth = document->isZoomToWidth();
+    view.rotation = document->getRotation();
+    return view;
 }
 
 bool BVRRenderCycle::defer(std::function<void()> command, int forDocument)

@@ -1,7 +1,6 @@
 #ifndef BVRRENDERCYCLE_H
 #define BVRRENDERCYCLE_H
 
-#include <QAtomicInt>
 #include <QList>
 #include <QObject>
 #include <functional>
@@ -16,8 +15,8 @@ class BVRRenderThread;
 // The view of the last render or opening is held as a value, for whoever needs the
 // zoom or the page while the document may not be asked.
 //
-// The client connects the thread's renderDone to the slot that shows the result
-// after this cycle has been built, and asks isRenderOver() there first.
+// The client connects the thread's renderDone to the slot that shows the result and
+// asks isRenderOver() there first, with the number the notification carries.
 class BVRRenderCycle : public QObject
 {
     Q_OBJECT
@@ -48,16 +47,17 @@ public:
     void renderInGuiThread(BVRAbstractDocument *document, int page);
 
     bool isInFlight() const { return inFlight; }
-    // Whether the render in flight has ended, so that its result can be shown: false
-    // for a notification of an end that has already been handled, or that comes
-    // while none is in flight.
-    bool isRenderOver() const;
+    // Whether the end of the render numbered render is that of the render in flight,
+    // so that its result can be shown: false for a notification of an end that has
+    // already been handled, of an earlier render, or that comes while none is in flight.
+    bool isRenderOver(int render) const { return inFlight && render == started; }
     // The result has been shown: the render is over, and the view is the
     // document's as the render left it (a fit to the width sets the zoom).
     void shown(BVRAbstractDocument *document);
 
     // Asks the render in flight to end as soon as the library lets go; it leaves no
-    // result and ends as always. Safe from any thread; never waits.
+    // result and ends as always. Safe from any thread: it reads nothing the GUI thread
+    // writes; never waits.
     void stop();
     // Whether the thread lets go of the document within waitMs.
     bool waitForThread(int waitMs);
@@ -69,7 +69,7 @@ public:
     int opening() const { return openings; }
     const View &view() const { return lastView; }
     // Notes the view of the document at the page; only while it may be asked.
-    void keepView(BVRAbstractDocument *document, int page);
+    void keepView(BVRAbstractDocument *document, int page) { lastView = viewOf(document, page); }
 
     // Keeps a command that changes the document while a render is in flight (true).
     // One meant for the document of an opening (forDocument: its opening(), or
@@ -82,6 +82,7 @@ public:
     void dropKeptCommands() { keptCommands.clear(); }
 
 private:
+    static View viewOf(BVRAbstractDocument *document, int page);
     bool isForOpenDocument(int forDocument) const
     {
         return forDocument == AnyDocument || forDocument == openings;
@@ -96,11 +97,10 @@ private:
     BVRRenderThread *thread;
     View lastView;
     bool inFlight = false;
-    // Renders started here and renderDone signals emitted by the thread, counted as
-    // they go out, so that a late or stray notification is never taken for the end
-    // of a render still running.
+    // The number of the last render started here, in either thread: the thread's
+    // notifications carry the number of theirs, so that a late or stray one is never
+    // taken for the end of the render in flight.
     int started = 0;
-    QAtomicInt done;
     int openings = 0;
     QList<Command> keptCommands;
     bool runningCommands = false;

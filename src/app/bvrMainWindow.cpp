@@ -60,7 +60,6 @@ bvrMainWindow::bvrMainWindow(QWidget *parent)
 
     renderThread = new BVRRenderThread(this);
     renderThread->setObjectName(QStringLiteral("renderThread"));
-    // The cycle counts each end as it goes out, before this queued notification.
     renderCycle = new BVRRenderCycle(renderThread, this);
     connect(renderThread, &BVRRenderThread::renderDone, this, &bvrMainWindow::updatePageAfterRender);
 

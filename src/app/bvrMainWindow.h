@@ -95,7 +95,7 @@ public:
 public slots:
     void pageToWidth();
     void updatePage();
-    void updatePageAfterRender();
+    void updatePageAfterRender(int render);
     void onNextButtonClicked();
     void onPrevButtonClicked();
     void handleDoubleClick(QPoint pos);

@@ -61,10 +61,10 @@ void bvrMainWindow::freezeIntoPreview(QWidget *view)
     imageContainer->setPreviewMode(true);
 }
 
-void bvrMainWindow::updatePageAfterRender()
+void bvrMainWindow::updatePageAfterRender(int render)
 {
     // Only the end of the render that is in flight counts, never a stray notification.
-    if (!renderCycle->isRenderOver())
+    if (!renderCycle->isRenderOver(render))
         return;
     showRenderResult();
     renderCycle->runKeptCommands();

@@ -93,7 +93,14 @@ public:
     // The same for every document of the process, for good: the process is ending.
     // Safe in a signal handler.
     static void stopAllRenders() { allStopped.store(true); }
-    bool isStopRequested() const { return stopRequested.load() || allStopped.load(); }
+    // A stop asked of whoever renders the document counts as one asked of it, until
+    // it is followed no more (null); the flag outlives the render.
+    void followStop(const std::atomic<bool> *flag) { followedStop.store(flag); }
+    bool isStopRequested() const
+    {
+        const std::atomic<bool> *followed = followedStop.load();
+        return stopRequested.load() || allStopped.load() || (followed && followed->load());
+    }
 
 protected:
     QString processText(const QString &text) const;
@@ -139,6 +146,7 @@ private:
     static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "a stop must be safe to request in a signal handler");
     std::atomic<bool> stopRequested{false};
     static std::atomic<bool> allStopped;
+    std::atomic<const std::atomic<bool> *> followedStop{nullptr};
 
     // The last render's result, waiting to be fetched once.
     bool resultPending = false;

@@ -13,10 +13,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -36,20 +38,45 @@ constexpr qint64 MessageLimit = qint64(256) << 20;
 constexpr int StopLookMs = 20;
 
 // The helpers running, read by killHelpers() in a signal handler: lock-free slots,
-// each a pid or 0. One helper runs for each open DjVu document.
+// each a pid, Starting or 0. One helper runs for each open DjVu document. A helper is
+// in its slot from before it exists until it has been killed.
 constexpr int HelperSlots = 16;
 static_assert(ATOMIC_INT_LOCK_FREE == 2, "a signal handler reads the helpers");
 std::atomic<pid_t> g_helpers[HelperSlots];
+// A slot held for a helper being started, whose pid is not known yet.
+constexpr pid_t Starting = -1;
+// What takeSlot() gives when no slot is free, or when the helpers are being killed.
+constexpr int NoSlot = -1;
+constexpr int Killing = -2;
+// How long killHelpers() waits for the pid of a helper being started: no handler can
+// hold up the thread that starts it, so it comes within moments.
+constexpr long StartingWaitMs = 2000;
+std::atomic<bool> g_killing{false};
+std::atomic<BVRDjVuPageText::MomentHook> g_momentHook{nullptr};
 
-void rememberHelper(pid_t pid)
+void atMoment(BVRDjVuPageText::Moment moment)
 {
-    for (std::atomic<pid_t> &slot : g_helpers) {
+    if (const BVRDjVuPageText::MomentHook hook = g_momentHook.load())
+        hook(moment);
+}
+
+// Holds a slot for a helper about to be started. Killing once killHelpers() has begun:
+// it may have looked at the slots already, so none is to be started.
+int takeSlot()
+{
+    for (int i = 0; i < HelperSlots; ++i) {
         pid_t free = 0;
-        if (slot.compare_exchange_strong(free, pid))
-            return;
+        if (!g_helpers[i].compare_exchange_strong(free, Starting))
+            continue;
+        if (g_killing.load()) {
+            g_helpers[i].store(0);
+            return Killing;
+        }
+        return i;
     }
     qCWarning(bvrDocumentLog) << "more page text helpers than" << HelperSlots
                               << "at once: a forced end may leave one running";
+    return g_killing.load() ? Killing : NoSlot;
 }
 
 void forgetHelper(pid_t pid)
@@ -313,10 +340,31 @@ QString BVRDjVuPageText::helperPath()
     return QStringLiteral(BVR_PAGETEXT_HELPER);
 }
 
+void BVRDjVuPageText::setMomentHook(MomentHook hook)
+{
+    g_momentHook.store(hook);
+}
+
+bool BVRDjVuPageText::killingHelpers()
+{
+    return g_killing.load();
+}
+
 void BVRDjVuPageText::killHelpers()
 {
+    g_killing.store(true);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long giveUpMs = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + StartingWaitMs;
     for (std::atomic<pid_t> &slot : g_helpers) {
-        const pid_t pid = slot.load();
+        pid_t pid;
+        while ((pid = slot.load()) == Starting) {
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec * 1000LL + now.tv_nsec / 1000000 > giveUpMs)
+                break;
+            const timespec pause = {0, 1000000};
+            nanosleep(&pause, nullptr);
+        }
         if (pid > 0)
             kill(pid, SIGKILL);
     }
@@ -335,7 +383,28 @@ bool BVRDjVuPageText::start(QDeadlineTimer deadline, const StopCheck &stopped)
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     char *argv[] = {program.data(), nullptr};
-    const int failed = posix_spawn(&helper, program.constData(), &actions, nullptr, argv, environ);
+    // The helper is on the list from before it exists, so that a forced end finds it
+    // at any moment: one that comes while its pid is not known yet waits for it, and no
+    // handler may run in this thread meanwhile. The helper starts with the mask as it was.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &before);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    const int slot = takeSlot();
+    int failed = ECANCELED;
+    if (slot != Killing) {
+        failed = posix_spawn(&helper, program.constData(), &actions, &attributes, argv, environ);
+        if (!failed)
+            atMoment(Moment::Started);
+    }
+    if (slot >= 0)
+        g_helpers[slot].store(failed ? 0 : helper);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     channel = ends[0];
@@ -344,7 +413,6 @@ bool BVRDjVuPageText::start(QDeadlineTimer deadline, const StopCheck &stopped)
         stop();
         return false;
     }
-    rememberHelper(helper);
     return sendMessage(channel, QFile::encodeName(path), deadline, stopped);
 }
 
@@ -355,8 +423,11 @@ void BVRDjVuPageText::stop()
         channel = -1;
     }
     if (helper > 0) {
-        forgetHelper(helper);
+        // Killed while still on the list, so that a forced end meanwhile finds it, and
+        // forgotten before it is reaped, after which its pid may be another process's.
+        atMoment(Moment::Ending);
         kill(helper, SIGKILL);
+        forgetHelper(helper);
         while (waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
         }
         helper = -1;

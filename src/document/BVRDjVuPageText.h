@@ -50,12 +50,21 @@ public:
     static QString extractText(miniexp_s *pageText);
     // Kills every helper running, for an end of the process that deletes no document
     // (one that does not wait for a library): a helper stuck on a page would live on
-    // without its reader. Safe in a signal handler.
+    // without its reader. One being started meanwhile is waited for (moments) and
+    // killed, and none starts after. Safe in a signal handler.
     static void killHelpers();
     // Where the helper is: beside the running program, else where the build put it.
     // Asked in the GUI thread only: the application's folder is not to be read from
     // the render thread, where pages are read.
     static QString helperPath();
+
+    // For tests that hold the reader at the moments a forced end must still find a
+    // helper by: just after one has been started, and just before one is ended.
+    enum class Moment { Started, Ending };
+    using MomentHook = void (*)(Moment);
+    static void setMomentHook(MomentHook hook);
+    // Whether a forced end has begun to kill the helpers; safe in any thread.
+    static bool killingHelpers();
 
 private:
     bool start(QDeadlineTimer deadline, const StopCheck &stopped);

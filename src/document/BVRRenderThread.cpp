@@ -14,7 +14,7 @@ BVRRenderThread::~BVRRenderThread()
     QThread::wait();
 }
 
-bool BVRRenderThread::startRender(BVRAbstractDocument *renderedDocument, int renderedPage,
+bool BVRRenderThread::startRender(BVRAbstractDocument *renderedDocument, int renderedPage, int number,
                                   QThread::Priority priority)
 {
     if (isRendering())
@@ -24,6 +24,8 @@ bool BVRRenderThread::startRender(BVRAbstractDocument *renderedDocument, int ren
     QThread::wait();
     document = renderedDocument;
     page = renderedPage;
+    render = number;
+    stopAsked.store(false);
     done.storeRelease(0);
     QThread::start(priority);
     return true;
@@ -34,18 +36,18 @@ bool BVRRenderThread::isRendering() const
     return QThread::isRunning() && !done.loadAcquire();
 }
 
-void BVRRenderThread::stopRender()
-{
-    if (isRendering() && document)
-        document->requestStop();
-}
-
 void BVRRenderThread::run()
 {
     BVRAbstractDocument *doc = document;
     const int pageNumber = page;
-    if (doc && pageNumber > 0)
+    const int number = render;
+    if (doc && pageNumber > 0) {
+        doc->followStop(&stopAsked);
         doc->renderPage(pageNumber);
+        doc->followStop(nullptr);
+        if (stopAsked.load())
+            doc->requestStop();
+    }
     done.storeRelease(1);
-    emit renderDone();
+    emit renderDone(number);
 }

@@ -26,9 +26,14 @@
 // With BVR_TURN_THEN the next page is asked for once the event loop runs, and once it
 // renders (a PDF page: once the library draws it) the reader is ended ("term": SIGTERM,
 // "close": the window is closed); the line "ending" on the standard output comes just before.
+// With BVR_HOLD_HELPER ("started" or "ending") a page read in the render thread is held
+// at that moment of a page-text helper's life (just started, or about to be ended): the
+// reader writes "held" to its standard output, sends itself SIGTERM and goes on only
+// once the forced end that follows has begun to kill the helpers.
 // With BVR_DRAW_LOG naming a file, a PDF page writes "drawing N" to it as it goes to the
 // library and "back N" once the library has handed it back, drawn or given up.
 
+#include "BVRDjVuPageText.h"
 #include "BVRPopplerDocument.h"
 #include "BVRStartup.h"
 #include "FakeDocument.h"
@@ -197,6 +202,22 @@ void announce(const char *line)
     std::fflush(stdout);
 }
 
+void holdHelperAt(BVRDjVuPageText::Moment moment)
+{
+    static std::atomic<bool> held{false};
+    const QByteArray at = qgetenv("BVR_HOLD_HELPER");
+    const BVRDjVuPageText::Moment wanted =
+        at == "ending" ? BVRDjVuPageText::Moment::Ending : BVRDjVuPageText::Moment::Started;
+    // Pages read while the window is built come first, in the GUI thread.
+    if (moment != wanted || QThread::currentThread() == QCoreApplication::instance()->thread()
+        || held.exchange(true))
+        return;
+    announce("held");
+    ::kill(::getpid(), SIGTERM);
+    while (!BVRDjVuPageText::killingHelpers())
+        QThread::msleep(1);
+}
+
 // A page that takes long: given up when asked (the base's gate, never opened), or not.
 class SlowPageDocument : public FakeDocument
 {
@@ -243,6 +264,8 @@ void installTestDocuments()
         return new FakeDocument(path, parent, config);
     });
 
+    if (qEnvironmentVariableIsSet("BVR_HOLD_HELPER"))
+        BVRDjVuPageText::setMomentHook(holdHelperAt);
     installTermination();
     installPageOn();
     installPageTurnThenEnd();

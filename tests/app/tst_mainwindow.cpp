@@ -388,49 +388,56 @@ private slots:
         QCOMPARE(spinner(w.get())->size(), w->size());
         QVERIFY(imageView(w.get())->isPreviewMode()); // the old page, frozen
         QCOMPARE(BVROrientation::mode(w.get()), BVROrientation::LockPortrait);
-        {
-            DelayedRelease release(world.stats.get());
-            if (command == QLatin1String("volumeDown")) {
-                pressKey(Qt::Key_VolumeDown);
-            } else if (command == QLatin1String("volumeUp")) {
-                pressKey(Qt::Key_VolumeUp);
-            } else if (command == QLatin1String("next")) {
-                child<QPushButton>(w.get(), "nextButton")->click();
-            } else if (command == QLatin1String("flickPrev")) {
-                emit imageView(w.get())->prevPageRequest();
-            } else if (command == QLatin1String("tapRight")) {
-                emit imageView(w.get())->doubleClicked(QPoint(400, 100));
-            } else if (command == QLatin1String("tapMiddle")) {
-                emit imageView(w.get())->doubleClicked(QPoint(240, 100));
-            } else if (command == QLatin1String("stray")) {
-                QMetaObject::invokeMethod(w.get(), "updatePageAfterRender");
-                QCOMPARE(int(world.stats->fetches), 0);
-                QVERIFY(w->isRenderInFlight());
-            } else if (command == QLatin1String("zoomIn")) {
-                child<QPushButton>(w.get(), "zoomInButton")->click();
-            } else if (command == QLatin1String("prompt")) {
-                auto ran = whenOpen<BVRInputDialog>(w.get(), [](BVRInputDialog *dialog) {
-                    child<QLineEdit>(dialog, "inputEdit")->setText(QStringLiteral("4"));
-                    child<QPushButton>(dialog, "okButton")->click();
-                });
-                QMetaObject::invokeMethod(w.get(), "showPageSelectDialog");
-                QVERIFY(*ran);
-            } else if (command == QLatin1String("openSame")) {
-                QString message;
-                auto ran = whenOpen<BVRInfoMessageBox>(w.get(), [&](BVRInfoMessageBox *box) {
-                    message = child<QLabel>(box, "msgLabel")->text();
-                    child<QPushButton>(box, "okButton")->click();
-                });
-                w->openDocument(doc); // told once the page on its way is shown
-                QTRY_VERIFY(*ran);
-                QCOMPARE(message, text(BVRTextId::FileAlreadyOpened));
-            } else if (command == QLatin1String("openOther")) {
-                w->openDocument(other);
-            } else if (command == QLatin1String("close")) {
-                QVERIFY(w->close());
-            }
-            QCOMPARE(int(world.stats->callsDuringRender), 0);
+        // The page is let go of only once the command has been given, and not at all
+        // after a close: its stop alone ends the render.
+        const auto letGo = [&world, &command]() {
+            if (command != QLatin1String("close"))
+                world.stats->gate.release();
+        };
+        if (command == QLatin1String("volumeDown")) {
+            pressKey(Qt::Key_VolumeDown);
+        } else if (command == QLatin1String("volumeUp")) {
+            pressKey(Qt::Key_VolumeUp);
+        } else if (command == QLatin1String("next")) {
+            child<QPushButton>(w.get(), "nextButton")->click();
+        } else if (command == QLatin1String("flickPrev")) {
+            emit imageView(w.get())->prevPageRequest();
+        } else if (command == QLatin1String("tapRight")) {
+            emit imageView(w.get())->doubleClicked(QPoint(400, 100));
+        } else if (command == QLatin1String("tapMiddle")) {
+            emit imageView(w.get())->doubleClicked(QPoint(240, 100));
+        } else if (command == QLatin1String("stray")) {
+            // A late notification, of a render before any of the window's.
+            QMetaObject::invokeMethod(w.get(), "updatePageAfterRender", Q_ARG(int, 0));
+            QCOMPARE(int(world.stats->fetches), 0);
+            QVERIFY(w->isRenderInFlight());
+        } else if (command == QLatin1String("zoomIn")) {
+            child<QPushButton>(w.get(), "zoomInButton")->click();
+        } else if (command == QLatin1String("prompt")) {
+            auto ran = whenOpen<BVRInputDialog>(w.get(), [](BVRInputDialog *dialog) {
+                child<QLineEdit>(dialog, "inputEdit")->setText(QStringLiteral("4"));
+                child<QPushButton>(dialog, "okButton")->click();
+            });
+            QMetaObject::invokeMethod(w.get(), "showPageSelectDialog");
+            QVERIFY(*ran);
+        } else if (command == QLatin1String("openSame")) {
+            QString message;
+            auto ran = whenOpen<BVRInfoMessageBox>(w.get(), [&](BVRInfoMessageBox *box) {
+                message = child<QLabel>(box, "msgLabel")->text();
+                child<QPushButton>(box, "okButton")->click();
+            });
+            w->openDocument(doc); // told once the page on its way is shown
+            letGo();
+            QTRY_VERIFY(*ran);
+            QCOMPARE(message, text(BVRTextId::FileAlreadyOpened));
+        } else if (command == QLatin1String("openOther")) {
+            w->openDocument(other);
+        } else if (command == QLatin1String("close")) {
+            QVERIFY(w->close());
         }
+        if (command != QLatin1String("openSame"))
+            letGo();
+        QCOMPARE(int(world.stats->callsDuringRender), 0);
         QTRY_VERIFY(idle(w.get()));
         QVERIFY(settled(w.get())); // any late end-of-render notification has arrived
         QCOMPARE(int(world.stats->callsDuringRender), 0);

@@ -822,11 +822,17 @@ void TestProcess::forcedEndTakesThePageTextHelper_data()
 {
     QTest::addColumn<bool>("answersFirstPage");
     QTest::addColumn<QByteArray>("turnThen");
+    QTest::addColumn<QByteArray>("holdAt");
     // Read in the GUI thread while the window is built: the process ends from the
     // signal handler once the grace is over.
-    QTest::newRow("first page at start") << false << QByteArray();
+    QTest::newRow("first page at start") << false << QByteArray() << QByteArray();
     // Read in the render thread: the end stops the wait for the helper and ends it.
-    QTest::newRow("page turned to") << true << QByteArray("term");
+    QTest::newRow("page turned to") << true << QByteArray("term") << QByteArray();
+    // The first helper goes deaf on the page turned to, so that the render thread ends
+    // it and starts another; the end comes while the render thread is held just before
+    // the first is ended, or just after the second has started.
+    QTest::newRow("helper about to be ended") << true << QByteArray() << QByteArray("ending");
+    QTest::newRow("helper just started") << true << QByteArray() << QByteArray("started");
 }
 
 // The page-text helper never answers and the reader is ended without waiting for it:
@@ -836,6 +842,7 @@ void TestProcess::forcedEndTakesThePageTextHelper()
 {
     QFETCH(bool, answersFirstPage);
     QFETCH(QByteArray, turnThen);
+    QFETCH(QByteArray, holdAt);
     QTemporaryDir programs(QDir::current().filePath("programs-XXXXXX"));
     QVERIFY(programs.isValid());
     const QString program = programs.filePath("reader_harness");
@@ -845,14 +852,19 @@ void TestProcess::forcedEndTakesThePageTextHelper()
     {
         QFile standIn(programs.filePath("bvrviewer-pagetext"));
         QVERIFY(standIn.open(QIODevice::WriteOnly));
-        // Answers the document's name and first page with "no text" when asked to,
-        // then reads nothing more.
+        // The first one answers the document's name and first page with "no text" when
+        // asked to, then reads nothing more; with "deaf" it takes the next request and
+        // closes its ends of the channel without an answer. Those after it read nothing.
         standIn.write("#!/bin/sh\n"
                       "echo $$ >> \"$HOME/helpers\"\n"
-                      "if [ -n \"$BVR_STANDIN_ANSWERS\" ]; then\n"
+                      "if [ -n \"$BVR_STANDIN_ANSWERS\" ] && [ \"$(wc -l < \"$HOME/helpers\")\" -eq 1 ]; then\n"
                       "    read -r n; dd bs=1 count=\"$n\" of=/dev/null 2>/dev/null\n"
                       "    read -r n; dd bs=1 count=\"$n\" of=/dev/null 2>/dev/null\n"
                       "    printf '1\\n-'\n"
+                      "    if [ \"$BVR_STANDIN_ANSWERS\" = deaf ]; then\n"
+                      "        read -r n; dd bs=1 count=\"$n\" of=/dev/null 2>/dev/null\n"
+                      "        exec sleep 600 <&- >&-\n"
+                      "    fi\n"
                       "fi\n"
                       "exec sleep 600\n");
         QVERIFY(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -865,9 +877,13 @@ void TestProcess::forcedEndTakesThePageTextHelper()
 
     QProcess reader;
     if (answersFirstPage)
-        extraEnvironment.insert("BVR_STANDIN_ANSWERS", "1");
+        extraEnvironment.insert("BVR_STANDIN_ANSWERS", holdAt.isEmpty() ? "1" : "deaf");
     if (!turnThen.isEmpty())
         extraEnvironment.insert("BVR_TURN_THEN", QString::fromLatin1(turnThen));
+    if (!holdAt.isEmpty()) {
+        extraEnvironment.insert("BVR_PAGE_ON", "1");
+        extraEnvironment.insert("BVR_HOLD_HELPER", QString::fromLatin1(holdAt));
+    }
     startReader(reader, { home->filePath("book.djvu") }, program);
     const auto kill = qScopeGuard([&reader, &helpers] {
         reader.kill();
@@ -877,7 +893,9 @@ void TestProcess::forcedEndTakesThePageTextHelper()
                 ::kill(pid_t(pid.toInt()), SIGKILL);
         }
     });
-    if (turnThen.isEmpty()) {
+    if (!holdAt.isEmpty()) {
+        QCOMPARE(nextLine(reader), QByteArray("held"));
+    } else if (turnThen.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(contents(helpers).endsWith('\n'), 10000);
         reader.terminate();
     } else {
@@ -887,8 +905,9 @@ void TestProcess::forcedEndTakesThePageTextHelper()
     QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
     QCOMPARE(reader.exitCode(), 0);
     const QList<QByteArray> pids = contents(helpers).trimmed().split('\n');
-    QCOMPARE(pids.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!running(pid_t(pids.first().toInt())), 10000);
+    QCOMPARE(pids.size(), holdAt == "started" ? 2 : 1);
+    for (const QByteArray &pid : pids)
+        QTRY_VERIFY2_WITH_TIMEOUT(!running(pid_t(pid.toInt())), pid.constData(), 10000);
 }
 
 void TestProcess::quitSignalIgnoredAtStartStaysIgnored_data()

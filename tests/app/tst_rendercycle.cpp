@@ -11,17 +11,24 @@ namespace {
 
 struct Client : QObject
 {
-    Client()
+    // first: the client's connection to the thread is made before the cycle exists,
+    // and the thread waits until the client has handled each end.
+    explicit Client(bool first = false)
+        : early(first ? connect(&thread, &BVRRenderThread::renderDone, this, &Client::ended,
+                                Qt::BlockingQueuedConnection)
+                      : QMetaObject::Connection())
     {
-        connect(&thread, &BVRRenderThread::renderDone, this, &Client::ended);
+        if (!first)
+            connect(&thread, &BVRRenderThread::renderDone, this, &Client::ended);
     }
     // A test that failed does not wait for a blocked page to give up.
     ~Client() override { cycle.stop(); }
 
     bool render(int page) { return cycle.start(&doc, page); }
-    void ended()
+    void ended(int render)
     {
-        if (!cycle.isRenderOver()) {
+        lastEnd = render;
+        if (!cycle.isRenderOver(render)) {
             ++strays;
             return;
         }
@@ -45,10 +52,13 @@ struct Client : QObject
     std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
     FakeDocument doc{ QStringLiteral("fake.pdf"), nullptr, FakeConfig{ 5, false, stats } };
     BVRRenderThread thread;
+    QMetaObject::Connection early;
     BVRRenderCycle cycle{ &thread, nullptr };
     QList<int> shown;
     QStringList log;
     int strays = 0;
+    // The number the last notification carried.
+    int lastEnd = 0;
 };
 
 // Starts a render of the page that stays inside the document until released or stopped.
@@ -80,7 +90,7 @@ private slots:
         QFETCH(QString, when);
         Client c;
         if (when == QLatin1String("idle")) {
-            c.ended();
+            c.ended(0);
             QCOMPARE(c.strays, 1);
             QVERIFY(c.shown.isEmpty());
             QVERIFY(!c.cycle.isInFlight());
@@ -88,18 +98,88 @@ private slots:
         }
         startBlocked(c, 2);
         if (when == QLatin1String("during")) {
-            c.ended();
+            c.ended(0);
             QCOMPARE(c.strays, 1);
             QVERIFY(c.cycle.isInFlight());
         }
         c.stats->gate.release();
         QTRY_COMPARE(c.shown, QList<int>{ 2 });
         if (when == QLatin1String("again"))
-            c.ended();
+            c.ended(c.lastEnd);
         QCOMPARE(c.strays, 1);
         QCOMPARE(c.shown, QList<int>{ 2 });
         QCOMPARE(int(c.stats->fetches), 1);
         QVERIFY(!c.cycle.isInFlight());
+    }
+
+    // The end of the render in flight is told from a stray one whatever the order in
+    // which the cycle and its client were connected to the thread.
+    void realEndWhateverTheOrderOfConnections()
+    {
+        Client c(true);
+        QVERIFY(c.render(2));
+        QTRY_COMPARE(c.shown, QList<int>{ 2 });
+        QCOMPARE(c.strays, 0);
+        QVERIFY(!c.cycle.isInFlight());
+        QVERIFY(c.render(3));
+        QTRY_COMPARE(c.shown, (QList<int>{ 2, 3 }));
+        QCOMPARE(c.strays, 0);
+    }
+
+    // A start refused because the thread still renders changes nothing: the view
+    // stays that of the page last shown, and the end of that other render is a stray.
+    void refusedStartKeepsTheView()
+    {
+        Client c;
+        c.doc.zoomIn();
+        QVERIFY(c.render(2));
+        QTRY_COMPARE(c.shown, QList<int>{ 2 });
+        const BVRRenderCycle::View shown = c.cycle.view();
+
+        c.stats->blockNext = true;
+        QVERIFY(c.thread.startRender(&c.doc, 5));
+        QTRY_VERIFY(c.stats->rendering);
+        c.doc.zoomIn();
+        QVERIFY(!c.render(4));
+        QVERIFY(!c.cycle.isInFlight());
+        QCOMPARE(c.cycle.view().page, 2);
+        QCOMPARE(c.cycle.view().zoom, shown.zoom);
+
+        c.stats->gate.release();
+        QTRY_COMPARE(c.strays, 1);
+        QCOMPARE(c.shown, QList<int>{ 2 });
+        QCOMPARE(c.cycle.view().page, 2);
+    }
+
+    // Stops come from another thread all the while documents are rendered and
+    // deleted: each render ends, drawn or stopped, and none touches a document gone.
+    void stopsFromAnotherThreadWhileDocumentsComeAndGo()
+    {
+        auto stats = std::make_shared<FakeStats>();
+        BVRRenderThread thread;
+        BVRRenderCycle cycle(&thread, nullptr);
+        bool ended = false;
+        connect(&thread, &BVRRenderThread::renderDone, &cycle,
+                [&](int render) { ended = cycle.isRenderOver(render); });
+        std::atomic<bool> over{ false };
+        std::thread stopper([&cycle, &over]() {
+            while (!over.load())
+                cycle.stop();
+        });
+        const auto join = qScopeGuard([&]() {
+            over.store(true);
+            stopper.join();
+        });
+        for (int round = 1; round <= 200; ++round) {
+            auto doc = std::make_unique<FakeDocument>(QStringLiteral("fake.pdf"), nullptr,
+                                                      FakeConfig{ 5, false, stats });
+            ended = false;
+            QVERIFY(cycle.start(doc.get(), 1 + round % 5));
+            QVERIFY(QTest::qWaitFor([&ended]() { return ended; }, 10000));
+            doc->getCurrentPage();
+            cycle.shown(doc.get());
+        }
+        QCOMPARE(stats->renders + stats->stops, 200);
     }
 
     // Commands kept during a render run once it has been shown, in the order given;
