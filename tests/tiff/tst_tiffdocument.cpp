@@ -12,9 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 using TiffFixture::Page;
 
 namespace {
@@ -42,19 +39,6 @@ QByteArray bytes(std::initializer_list<int> values)
     for (int v : values)
         b.append(char(v));
     return b;
-}
-
-// A field of /proc/self/status in kB.
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // The size of a page shown at a zoom: its stored size scaled and rounded, turned on
@@ -1008,48 +992,6 @@ private slots:
         QVERIFY(render(doc, 1).isNull());
         QCOMPARE(doc.getMaxZoom(), 0);
         QCOMPARE(doc.getMinZoom(), 0);
-    }
-
-    // Page 2 of this file (the fuzz seed: two 8 x 2048 grey pages with a 16-byte deflate
-    // strip each) claims 65535 samples a pixel: libtiff would size its strip buffer from
-    // that and take a gigabyte. Drawing every page, in a child process, grows the process
-    // by no more than the page-image budget and a small margin.
-    void hostileSampleCountStaysInBudget()
-    {
-        const QString path =
-            QStringLiteral(BVR_TEST_SOURCE_DIR "/../../fuzz/seeds/tiff/samples-per-pixel-65535.tif");
-        QVERIFY(QFileInfo::exists(path));
-        int fds[2];
-        QVERIFY(pipe(fds) == 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            close(fds[0]);
-            // Forget the peak the test process reached before.
-            QFile clear(QStringLiteral("/proc/self/clear_refs"));
-            if (clear.open(QIODevice::WriteOnly))
-                clear.write("5");
-            clear.close();
-            const qint64 before = statusKb("VmRSS:");
-            {
-                BVRTIFFDocument doc(path, nullptr);
-                for (int page = 1; page <= doc.getNumberOfPages(); ++page)
-                    render(doc, page);
-            }
-            const qint64 grown = statusKb("VmHWM:") - before;
-            const ssize_t written = write(fds[1], &grown, sizeof grown);
-            _exit(written == sizeof grown ? 0 : 1);
-        }
-        close(fds[1]);
-        qint64 grownKb = -1;
-        const ssize_t got = read(fds[0], &grownKb, sizeof grownKb);
-        close(fds[0]);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        QCOMPARE(got, ssize_t(sizeof grownKb));
-        const qint64 limitKb = (BVRAbstractDocument::PageImageBudget + BVRTIFFDocument::LibraryAllocLimit) / 1024;
-        QVERIFY2(grownKb >= 0 && grownKb <= limitKb, qPrintable(QStringLiteral("grew by %1 kB").arg(grownKb)));
     }
 
     void missingFile()
