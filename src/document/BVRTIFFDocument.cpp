@@ -146,8 +146,7 @@ public:
             const uint64_t tileBytes = uint64_t(TIFFTileSize64(tiff));
             if (tileWidth == 0 || tileLength == 0 || tileBytes == 0
                 || tileBytes != (uint64_t(tileWidth) * layout.channels * layout.bits + 7) / 8 * tileLength
-                || tileBytes > uint64_t(BVRTIFFDocument::LibraryAllocLimit)
-                || rowBytes * tileLength > uint64_t(BVRTIFFDocument::LibraryAllocLimit))
+                || tileBytes + rowBytes * tileLength > uint64_t(BVRTIFFDocument::LibraryAllocLimit))
                 return;
             raw.resize(size_t(tileBytes));
             band.resize(size_t(rowBytes * tileLength));
