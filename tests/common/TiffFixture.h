@@ -116,12 +116,17 @@ inline bool writePage(TIFF *tif, const Page &p)
     const uint32_t rowsPerStrip = (p.kind == YCbCrJpeg) ? 16 : (p.kind == BilevelG4 ? h : 64);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 
+    // A row has the mark only above the middle, so there are two kinds of row, each
+    // made once: a large page costs no more than its compression.
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
-    std::vector<uint8_t> line(size_t(lineBytes) + 8, 0);
-    for (uint32_t y = 0; y < h; ++y) {
-        std::fill(line.begin(), line.end(), 0);
+    std::vector<uint8_t> lines[2];
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<uint8_t> &line = lines[kind];
+        line.assign(size_t(lineBytes) + 8, 0);
+        // The first a row through the mark, the second one below it.
+        const int row = kind == 0 ? 0 : p.height;
         for (uint32_t x = 0; x < w; ++x) {
-            const QColor c = inMark(p, int(x), int(y)) ? p.mark : p.ground;
+            const QColor c = inMark(p, int(x), row) ? p.mark : p.ground;
             switch (p.kind) {
             case Rgb8:
             case YCbCrJpeg:
@@ -143,7 +148,7 @@ inline bool writePage(TIFF *tif, const Page &p)
                     line[x / 8] |= uint8_t(0x80 >> (x % 8));
                 break;
             case Palette:
-                line[x] = inMark(p, int(x), int(y)) ? 1 : 2;
+                line[x] = inMark(p, int(x), row) ? 1 : 2;
                 break;
             case Cmyk: {
                 const QColor k = c.toCmyk();
@@ -161,7 +166,9 @@ inline bool writePage(TIFF *tif, const Page &p)
                 break;
             }
         }
-        if (TIFFWriteScanline(tif, line.data(), y, 0) < 0)
+    }
+    for (uint32_t y = 0; y < h; ++y) {
+        if (TIFFWriteScanline(tif, lines[inMark(p, 0, int(y)) ? 0 : 1].data(), y, 0) < 0)
             return false;
     }
     return TIFFWriteDirectory(tif) != 0;
