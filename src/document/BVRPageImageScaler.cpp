@@ -291,7 +291,8 @@ QImage BVRPageImageScaler::reduced(const QImage &image, QSize size)
     const qint64 work = bytesFor(uint32_t(image.width()), channelsOf(image));
     if (work > WorkBytesLimit)
         return QImage();
-    const int parts = partsFor(qint64(image.width()) * image.height(), int(std::min<qint64>(size.height() / 16, WorkBytesLimit / work)));
+    const int parts = partsFor(qint64(image.width()) * image.height(),
+                               int(std::min<qint64>(size.height() / 16, WorkBytesLimit / work)));
     std::vector<std::unique_ptr<BVRPageImageScaler>> reducers;
     for (int part = 0; part < parts; ++part) {
         reducers.push_back(std::make_unique<BVRPageImageScaler>(uint32_t(image.width()), uint32_t(image.height()),

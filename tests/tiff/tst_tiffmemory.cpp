@@ -79,8 +79,9 @@ private slots:
         peak.start(QStringLiteral(BVR_TIFF_PEAK), { path });
         QVERIFY(peak.waitForFinished(-1));
         const QByteArray out = peak.readAllStandardOutput();
+        const QString errors = QString::fromLocal8Bit(peak.readAllStandardError().right(2000));
         QVERIFY2(peak.exitStatus() == QProcess::NormalExit && peak.exitCode() == 0,
-                 qPrintable(QStringLiteral("ended with %1: %2").arg(peak.exitCode()).arg(QString(peak.readAllStandardError().right(2000)))));
+                 qPrintable(QStringLiteral("ended with %1: %2").arg(peak.exitCode()).arg(errors)));
         const QList<QByteArray> fields = out.trimmed().split(' ');
         QCOMPARE(fields.size(), 4);
         const qint64 grownKb = fields[3].toLongLong();
