@@ -118,6 +118,11 @@ BVRPageImageScaler::BVRPageImageScaler(uint32_t width, uint32_t rows, int channe
         columnScale[o] = 1.0f / std::max(1.0f, weight[o]);
 }
 
+qint64 BVRPageImageScaler::bytesFor(uint32_t width, int channels)
+{
+    return qint64(width) * (2 * qint64(sizeof(uint32_t)) * channels + qint64(sizeof(uint32_t) + sizeof(float)));
+}
+
 uint32_t BVRPageImageScaler::limitTo(int first, int end)
 {
     firstRow = first;
@@ -275,14 +280,19 @@ QImage BVRPageImageScaler::opaqueAsRgb32(QImage image)
 }
 
 // The image reduced to this size by area, in the opaque 32-bit format unless it has
-// an alpha channel. A large one in parts of the smaller image's rows, each in a
+// an alpha channel; a null image when its rows are too wide for a reducer to fit
+// the work limit. A large one in parts of the smaller image's rows, each in a
 // thread of its own, as Qt converts large images.
 QImage BVRPageImageScaler::reduced(const QImage &image, QSize size)
 {
     QImage out = largeImage(size, channelsOf(image) == 4 ? image.format() : QImage::Format_RGB32);
     if (out.isNull())
         return QImage();
-    const int parts = partsFor(qint64(image.width()) * image.height(), size.height() / 16);
+    const qint64 work = bytesFor(uint32_t(image.width()), channelsOf(image));
+    if (work > WorkBytesLimit)
+        return QImage();
+    const int parts = partsFor(qint64(image.width()) * image.height(),
+                               int(std::min<qint64>(size.height() / 16, WorkBytesLimit / work)));
     std::vector<std::unique_ptr<BVRPageImageScaler>> reducers;
     for (int part = 0; part < parts; ++part) {
         reducers.push_back(std::make_unique<BVRPageImageScaler>(uint32_t(image.width()), uint32_t(image.height()),

@@ -20,9 +20,16 @@
 class BVRPageImageScaler
 {
 public:
+    // The most the reducers of one image may take beside the images, whatever the
+    // image's width: more reducers for the parts of a large image only while they fit.
+    static constexpr qint64 WorkBytesLimit = 32 * 1024 * 1024;
+
     // Reduces `rows` rows of `width` pixels of `channels` bytes (1, 3 or 4) into
     // `out`, which is 32-bit and at most that size.
     BVRPageImageScaler(uint32_t width, uint32_t rows, int channels, QImage *out);
+    // The bytes an object takes for rows of this width: sums and tables for every
+    // column fed.
+    static qint64 bytesFor(uint32_t width, int channels);
 
     void addRow(const uchar *row);
 
@@ -34,7 +41,7 @@ public:
     static QImage asRgb32(const QImage &image);
     // The image in the opaque 32-bit format when it has no transparent pixel.
     static QImage opaqueAsRgb32(QImage image);
-    // The image reduced to this size by area.
+    // The image reduced to this size by area; null when its rows are too wide.
     static QImage reduced(const QImage &image, QSize size);
     // The user's turn by this angle, a whole number of quarter turns exactly.
     static QTransform userTurn(int angle);

@@ -76,6 +76,17 @@ bool drawable(uint32_t w, uint32_t h, double scale, int zoom)
     return drawnWhole(w, h, zoom) || (scale < 1 && bandedBytes(imageBytes(size)) <= Budget);
 }
 
+// Whether the buffers for the rows of a page w pixels wide fit beside its image
+// whichever way it is read: a reducer's sums and tables for 32-bit pixels and a row
+// of them, more than the stored row and its 8-bit copy take. A few kilobytes of
+// deflated rows may claim a row of 200 million pixels.
+bool rowsFit(uint32_t w)
+{
+    return BVRPageImageScaler::bytesFor(w, BVRAbstractDocument::PageImageBytesPerPixel)
+               + qint64(BVRAbstractDocument::PageImageBytesPerPixel) * w
+           <= BVRPageImageScaler::WorkBytesLimit;
+}
+
 // The rows of a page w pixels wide decoded as one band.
 uint32_t bandRowsFor(uint32_t w, uint32_t h)
 {
@@ -135,8 +146,7 @@ public:
             const uint64_t tileBytes = uint64_t(TIFFTileSize64(tiff));
             if (tileWidth == 0 || tileLength == 0 || tileBytes == 0
                 || tileBytes != (uint64_t(tileWidth) * layout.channels * layout.bits + 7) / 8 * tileLength
-                || tileBytes > uint64_t(BVRTIFFDocument::LibraryAllocLimit)
-                || rowBytes * tileLength > uint64_t(BVRTIFFDocument::LibraryAllocLimit))
+                || tileBytes + rowBytes * tileLength > uint64_t(BVRTIFFDocument::LibraryAllocLimit))
                 return;
             raw.resize(size_t(tileBytes));
             band.resize(size_t(rowBytes * tileLength));
@@ -356,6 +366,11 @@ QImage BVRTIFFDocument::drawPage(int page, int zoom)
     const QTransform turn = orientationTransform() * BVRPageImageScaler::userTurn(-getRotation());
     const QSize size = scaledSize(w, h, s);
 
+    if (!rowsFit(w)) {
+        qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path << "has rows too wide to draw:" << w
+                                  << "pixels";
+        return QImage();
+    }
     if (zoom <= 0 || !drawable(w, h, s, zoom) || imageBytes(BVRPageImageScaler::turnedSize(turn, size)) > Budget) {
         qCWarning(bvrDocumentLog) << "TIFF page" << page << "of" << path << "does not fit the page-image budget at"
                                   << zoom << "%";

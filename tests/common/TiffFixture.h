@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -115,12 +116,17 @@ inline bool writePage(TIFF *tif, const Page &p)
     const uint32_t rowsPerStrip = (p.kind == YCbCrJpeg) ? 16 : (p.kind == BilevelG4 ? h : 64);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 
+    // A row has the mark only above the middle, so there are two kinds of row, each
+    // made once: a large page costs no more than its compression.
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
-    std::vector<uint8_t> line(size_t(lineBytes) + 8, 0);
-    for (uint32_t y = 0; y < h; ++y) {
-        std::fill(line.begin(), line.end(), 0);
+    std::vector<uint8_t> lines[2];
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<uint8_t> &line = lines[kind];
+        line.assign(size_t(lineBytes) + 8, 0);
+        // The first a row through the mark, the second one below it.
+        const int row = kind == 0 ? 0 : p.height;
         for (uint32_t x = 0; x < w; ++x) {
-            const QColor c = inMark(p, int(x), int(y)) ? p.mark : p.ground;
+            const QColor c = inMark(p, int(x), row) ? p.mark : p.ground;
             switch (p.kind) {
             case Rgb8:
             case YCbCrJpeg:
@@ -142,7 +148,7 @@ inline bool writePage(TIFF *tif, const Page &p)
                     line[x / 8] |= uint8_t(0x80 >> (x % 8));
                 break;
             case Palette:
-                line[x] = inMark(p, int(x), int(y)) ? 1 : 2;
+                line[x] = inMark(p, int(x), row) ? 1 : 2;
                 break;
             case Cmyk: {
                 const QColor k = c.toCmyk();
@@ -160,7 +166,9 @@ inline bool writePage(TIFF *tif, const Page &p)
                 break;
             }
         }
-        if (TIFFWriteScanline(tif, line.data(), y, 0) < 0)
+    }
+    for (uint32_t y = 0; y < h; ++y) {
+        if (TIFFWriteScanline(tif, lines[inMark(p, 0, int(y)) ? 0 : 1].data(), y, 0) < 0)
             return false;
     }
     return TIFFWriteDirectory(tif) != 0;
@@ -229,20 +237,31 @@ inline bool writeRawPixels(TIFF *tif, const RawPage &p)
     return true;
 }
 
-inline bool writeRaw(const QString &path, const RawPage &p)
+// A new file, one chunky page of this size and kind begun.
+inline TIFF *openWithTags(const QString &path, uint32_t width, uint32_t height, uint16_t samples, uint16_t bits,
+                          uint16_t photometric, uint16_t compression)
 {
     TIFF *tif = TIFFOpen(path.toUtf8().constData(), "w");
     if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, p.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, p.height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, p.samplesPerPixel);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, p.bitsPerSample);
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, p.sampleFormat);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, p.photometric);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
+        return nullptr;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    return tif;
+}
+
+inline bool writeRaw(const QString &path, const RawPage &p)
+{
+    TIFF *tif = openWithTags(path, p.width, p.height, p.samplesPerPixel, p.bitsPerSample, p.photometric,
+                             p.compression);
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, p.sampleFormat);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
     if (p.compression == COMPRESSION_JPEG && p.photometric == PHOTOMETRIC_YCBCR)
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     if (p.tileWidth) {
@@ -286,6 +305,81 @@ inline RawPage printedScan(int width, int height)
             if (printed(x, y, width, height))
                 p.data[y * rowBytes + x / 8] = char(p.data[y * rowBytes + x / 8] | (0x80 >> (x % 8)));
     return p;
+}
+
+// A deflated page of zero samples of any size, written in little memory: its one
+// strip deflated in pieces as it is written, or every tile the same deflated blank
+// tile. Such a file is a few kilobytes on disk whatever the page claims.
+struct BlankPage {
+    uint32_t width = 1;
+    uint32_t height = 1;
+    uint16_t samplesPerPixel = 1;
+    uint16_t bitsPerSample = 8;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    // 0 x 0 for one strip.
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+};
+
+// Deflates `bytes` zero bytes, handing each piece of output to `put`.
+template<typename Put>
+bool deflateZeros(uint64_t bytes, const Put &put)
+{
+    z_stream z = {};
+    if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    std::vector<uint8_t> zeros(1 << 20, 0), out(1 << 16);
+    bool ok = true;
+    int flush = Z_NO_FLUSH;
+    do {
+        const uint64_t piece = std::min<uint64_t>(bytes, zeros.size());
+        bytes -= piece;
+        flush = bytes == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = zeros.data();
+        z.avail_in = uInt(piece);
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            const size_t made = out.size() - z.avail_out;
+            ok = ok && (made == 0 || put(out.data(), made));
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return ok;
+}
+
+inline bool writeBlank(const QString &path, const BlankPage &p)
+{
+    TIFF *tif = openWithTags(path, p.width, p.height, p.samplesPerPixel, p.bitsPerSample, p.photometric,
+                             COMPRESSION_ADOBE_DEFLATE);
+    if (!tif)
+        return false;
+    if (p.photometric == PHOTOMETRIC_SEPARATED)
+        TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+    const uint64_t pixelBits = uint64_t(p.samplesPerPixel) * p.bitsPerSample;
+    bool ok = true;
+    if (p.tileWidth == 0) {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.height);
+        const uint64_t rowBytes = (p.width * pixelBits + 7) / 8;
+        // Each raw write to the same strip adds to it.
+        ok = deflateZeros(rowBytes * p.height, [tif](const uint8_t *data, size_t n) {
+            return TIFFWriteRawStrip(tif, 0, const_cast<uint8_t *>(data), tmsize_t(n)) == tmsize_t(n);
+        });
+    } else {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, p.tileWidth);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, p.tileLength);
+        std::vector<uint8_t> tile;
+        ok = deflateZeros((p.tileWidth * pixelBits + 7) / 8 * p.tileLength, [&tile](const uint8_t *data, size_t n) {
+            tile.insert(tile.end(), data, data + n);
+            return true;
+        });
+        for (uint32_t t = 0; ok && t < TIFFNumberOfTiles(tif); ++t)
+            ok = TIFFWriteRawTile(tif, t, tile.data(), tmsize_t(tile.size())) == tmsize_t(tile.size());
+    }
+    ok = ok && TIFFWriteDirectory(tif);
+    TIFFClose(tif);
+    return ok;
 }
 
 } // namespace TiffFixture
