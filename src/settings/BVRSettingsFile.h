@@ -5,24 +5,23 @@
 #include <QIODevice>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <sys/types.h>
 
-// The settings file on disk, read and replaced only whole, through QSettings in Qt's
-// INI format. A file that is a link is followed: its target is read and replaced.
-// - A read parses the file as it is at that moment, from a name of its own (a second link
-//   to it, a copy only where the file system has no links): QSettings' own cache takes a
-//   file of unchanged size and time as unchanged, and notes the size and time after
-//   reading. One parse serves every reader while the file is unchanged.
-// - A change is read-modify-write under a lock beside the file (the lock QSettings
-//   itself takes there), so that two readers saving at once each keep the other's change.
-//   A save waits for another's as long as the process that holds the lock lives.
-// - The new file is written beside the old one, checked against what was meant to be
-//   written and renamed over it: Qt 5 renames a file whose last write failed (a full
-//   disk) as if it were whole, so a failed write would otherwise empty the old file.
+// The settings file on disk, in Qt's INI format. A file that is a link is followed: its
+// target is read and replaced.
+// - A read finds the sections of the groups it wants (BVRSettingsSections) and parses
+//   them alone, as QSettings reads them from the whole file.
+// - A change is read-modify-write under a lock beside the file (the lock QSettings itself
+//   takes there), so that two readers saving at once each keep the other's change. It
+//   replaces only the sections of the groups whose values it changes, with what QSettings
+//   writes for them, and keeps every other byte; one that changes no byte writes nothing.
+// - The new file is written beside the old one, flushed to the disk, read back, compared
+//   with the bytes meant and renamed over it; on any failure the old file keeps its bytes.
 class BVRSettingsFile
 {
 public:
@@ -49,23 +48,22 @@ public:
     static QByteArray digest(const QByteArray &bytes);
     static QByteArray digest(QIODevice *device);
 
-    // Changes the file at path: edit gets its contents as they are now, under the lock,
-    // and returns whether it changed anything; only then is the file written, and the
-    // start-up copy taken of what was written. False, with the reason logged once,
-    // when the file could not be read or written; the file then keeps its bytes.
-    static bool update(const QString &path, const std::function<bool(QSettings &)> &edit);
-    // The file's contents as they are now, and the stamp of the file they were read from.
-    // Never written through.
-    static std::shared_ptr<QSettings> read(const QString &path, Stamp *stamp = nullptr);
-    // The contents of the file as they are now, for reading its top-level group `group`
-    // alone: the file's parse while one is held of it unchanged, else a parse of that
-    // group's sections only (BVRSettingsSections), kept in memory. Null where no such
-    // parse can be made; the file is then to be read whole. Never written through.
+    // Changes the top-level groups `groups` of the file at path: edit gets them as they
+    // are now, under the lock, and returns whether it changed anything. With no groups
+    // named, edit gets the whole file, which is then rewritten whole by QSettings (lines
+    // that are not settings text are dropped, and the log says so). A start-up copy is
+    // taken of what was written. False, with the reason logged once, when the file could
+    // not be read or written; the file then keeps its bytes.
+    static bool update(const QString &path, const QStringList &groups, const std::function<bool(QSettings &)> &edit);
+    // The top-level groups `groups` of the settings file open in `file`, parsed alone;
+    // null when it could not be read. Never written through.
+    static std::shared_ptr<QSettings> readGroups(QIODevice *file, const QStringList &groups);
+    // The top-level group `group` of the file at path as it is now (empty when there is
+    // no file or it cannot be read).
     static std::shared_ptr<QSettings> readGroup(const QString &path, const QString &group);
-    // Writes a settings file of our own (not the user's) whole: fill gives it its values,
-    // then it is checked and renamed over path. False with the reason in *error.
-    static bool writeWhole(const QString &path, const std::function<void(QSettings &)> &fill,
-                           QString *error);
+    // Writes a settings file of our own (not the user's) whole: fill gives it its values.
+    // False with the reason in *error.
+    static bool writeWhole(const QString &path, const std::function<void(QSettings &)> &fill, QString *error);
     // Removes, once per run, what saves killed before they ended left beside path
     // (BVRSettingsLeftovers).
     static void removeLeftovers(const QString &path);
