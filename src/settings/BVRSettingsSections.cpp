@@ -186,9 +186,12 @@ void Scanner::feed(const char *data, int size, qint64 offset)
                 break;
             where = Between;
             continue;
-        } else if (!header && !escaped && !pairWith) {
+        } else if (!escaped && !pairWith) {
+            const int from = i;
             while (i < size && !(classOf(i) & Special))
                 ++i;
+            if (header)
+                headerText.append(data + from, i - from);
             if (i == size)
                 break;
         }

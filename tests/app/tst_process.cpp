@@ -525,6 +525,8 @@ void TestProcess::fullDiskKeepsTheSettings()
     int code = -1;
     QVERIFY(runReader({}, true, &status, &code));
     QCOMPARE(code, 0);
+    // A size the window cannot take: the close has a change to save.
+    QSettings(configPath(), QSettings::IniFormat).setValue(group + "/size", QSize(1, 1));
     QFile config(configPath());
     QVERIFY(config.open(QIODevice::ReadOnly));
     const QByteArray before = config.readAll();
