@@ -132,21 +132,11 @@ std::shared_ptr<QSettings> settingsInMemory(const QByteArray &bytes)
     static std::atomic<long> made{ 0 };
     const long tick = ++made;
     const timespec times[2] = { { tick, 0 }, { tick, 0 } };
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno != EINTR) {
-            ::close(fd);
-            return nullptr;
-        }
-        done += qMax<ssize_t>(n, 0);
-    }
-    if (::futimens(fd, times) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
+    QFile file;
     // QSettings takes a name where nothing is as an empty file.
     const QString name = QStringLiteral("/proc/self/fd/%1").arg(fd);
-    if (!QFileInfo::exists(name)) {
+    if (!file.open(fd, QIODevice::WriteOnly, QFile::DontCloseHandle) || file.write(bytes) != bytes.size()
+        || !file.flush() || ::futimens(fd, times) != 0 || !QFileInfo::exists(name)) {
         ::close(fd);
         return nullptr;
     }
@@ -323,20 +313,6 @@ bool emitBytes(QIODevice *old, qint64 size, const QVector<Replacement> &replacem
     return copy(at, size);
 }
 
-// What follows a section's last line: its blank lines, kept where it is replaced.
-QByteArray separatorOf(const QByteArray &section)
-{
-    int start = section.size();
-    while (start > 0 && std::strchr(" \t\r\n", section.at(start - 1)))
-        --start;
-    int end = start;
-    while (end < section.size() && section.at(end) != '\n' && section.at(end) != '\r')
-        ++end;
-    if (end < section.size())
-        end += section.mid(end, 2) == "\r\n" ? 2 : 1;
-    return section.mid(end);
-}
-
 // A file replaced by its new bytes: written beside it, flushed to the disk, read back and
 // compared with what was meant, then renamed over it. *digest gets the new bytes' digest.
 bool replace(const QString &target, QIODevice *old, qint64 oldSize, const QVector<Replacement> &replacements,
@@ -392,10 +368,17 @@ bool replace(const QString &target, QIODevice *old, qint64 oldSize, const QVecto
 
 // The new bytes for the groups whose values changed from `kept` to `text`: each group's
 // sections replaced by what QSettings wrote for it in text, in place of the first, or
-// after the last line when it had none. Nothing when that gives the same bytes.
+// after the last line when it had none; with no groups, the whole file replaced by text.
+// Nothing when that gives the same bytes.
 bool spliceChanges(QIODevice *old, const QStringList &groups, const Groups &read, const QByteArray &text,
                    QVector<Replacement> *replacements, QString *error)
 {
+    // Rewritten whole.
+    if (groups.isEmpty()) {
+        if (text != read.kept)
+            replacements->append({ 0, read.kept.size(), text });
+        return true;
+    }
     const auto before = settingsInMemory(read.kept), after = settingsInMemory(text);
     if (!before || !after) {
         *error = QStringLiteral("no file in memory");
@@ -428,7 +411,8 @@ bool spliceChanges(QIODevice *old, const QStringList &groups, const Groups &read
                 section.chop(1);
             section += '\n';
         }
-        const auto &sections = found.sections.at(groups.indexOf(changed.at(i)));
+        // None where there is no file yet.
+        const auto sections = found.sections.value(groups.indexOf(changed.at(i)));
         if (sections.isEmpty()) {
             if (!appended.isEmpty() && !section.isEmpty())
                 appended += '\n';
@@ -442,7 +426,8 @@ bool spliceChanges(QIODevice *old, const QStringList &groups, const Groups &read
                 *error = QStringLiteral("the file could not be read");
                 return false;
             }
-            const QByteArray replacement = s == 0 ? section + separatorOf(oldBytes) : QByteArray();
+            // A blank line before the next section, as QSettings parts them.
+            const QByteArray replacement = s > 0 ? QByteArray() : sections.at(s).to < found.size ? section + '\n' : section;
             sameBytes = sameBytes && replacement == oldBytes;
             replacements->append({ sections.at(s).from, sections.at(s).to, replacement });
         }
@@ -466,15 +451,11 @@ bool spliceChanges(QIODevice *old, const QStringList &groups, const Groups &read
 
 } // namespace
 
-bool BVRSettingsFile::Stamp::sameBytes(const Stamp &o) const
-{
-    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-        && modified.tv_nsec == o.modified.tv_nsec;
-}
-
 bool BVRSettingsFile::Stamp::operator==(const Stamp &o) const
 {
-    return sameBytes(o) && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+        && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+        && changed.tv_nsec == o.changed.tv_nsec;
 }
 
 bool BVRSettingsFile::stampOf(const QString &path, Stamp *stamp)
@@ -520,68 +501,29 @@ bool BVRSettingsFile::update(const QString &path, const QStringList &groups,
     const QString target = targetOf(path);
     QString error;
     SaveLock lock(path);
-    if (!lock.take(&error)) {
-        warnNotSaved(target, error);
-        return false;
-    }
     QFile old(target);
-    if (!old.open(QIODevice::ReadOnly) && old.exists()) {
-        warnNotSaved(target, old.errorString());
-        return false;
-    }
-    const qint64 oldSize = old.isOpen() ? old.size() : 0;
-    // QSettings leaves a file alone that its owner made read-only; so does a save.
-    const bool readOnly = old.isOpen() && !QFileInfo(target).isWritable();
-    QByteArray newDigest;
-
-    if (groups.isEmpty()) {
-        // Rewritten whole by QSettings.
-        const QByteArray bytes = old.isOpen() ? old.readAll() : QByteArray();
-        bool changed;
-        QSettings::Status status;
-        QByteArray text;
-        QBuffer nothing;
-        if (old.error() != QFile::NoError) {
-            error = old.errorString();
-        } else if (!writtenByQSettings(target, bytes, edit, &changed, &status, &text, &error)) {
-        } else if (!changed) {
-            return true;
-        } else if (readOnly) {
-            error = qt_error_string(EACCES);
-        } else if (nothing.open(QIODevice::ReadOnly)
-                   && replace(target, &nothing, 0, { { 0, 0, text } }, &newDigest, &error)) {
-            if (status == QSettings::FormatError)
-                qCWarning(bvrSettingsLog).noquote()
-                    << "saved" << target << "without the parts of it that are not settings text";
-            QFile now(target);
-            if (now.open(QIODevice::ReadOnly))
-                BVRSettingsSnapshot::take(&now, newDigest, path);
-            return true;
-        }
-        warnNotSaved(target, error);
-        return false;
-    }
-
     Groups read;
-    if (old.isOpen() && !findGroups(&old, groups, &read)) {
-        warnNotSaved(target, QStringLiteral("the file could not be read"));
-        return false;
-    }
-    read.found.sections.resize(groups.size());
-    bool changed;
-    QSettings::Status status;
-    QByteArray text;
+    bool changed = false;
+    QSettings::Status status = QSettings::NoError;
+    QByteArray text, newDigest;
     QVector<Replacement> replacements;
-    if (!writtenByQSettings(target, read.kept, edit, &changed, &status, &text, &error)
-        || (changed && !spliceChanges(&old, groups, read, text, &replacements, &error))) {
-        warnNotSaved(target, error);
-        return false;
-    }
-    if (replacements.isEmpty())
+    if (!lock.take(&error)) {
+    } else if (!old.open(QIODevice::ReadOnly) && old.exists()) {
+        error = old.errorString();
+    } else if (old.isOpen() && !(groups.isEmpty() ? !(read.kept = old.readAll()).isNull() && old.error() == QFile::NoError
+                                                   : findGroups(&old, groups, &read))) {
+        error = QStringLiteral("the file could not be read");
+    } else if (!writtenByQSettings(target, read.kept, edit, &changed, &status, &text, &error)
+               || (changed && !spliceChanges(&old, groups, read, text, &replacements, &error))) {
+    } else if (replacements.isEmpty()) {
         return true;
-    if (readOnly)
+    } else if (old.isOpen() && !QFileInfo(target).isWritable()) {
+        // QSettings leaves a file alone that its owner made read-only; so does a save.
         error = qt_error_string(EACCES);
-    else if (replace(target, &old, oldSize, replacements, &newDigest, &error)) {
+    } else if (replace(target, &old, old.isOpen() ? old.size() : 0, replacements, &newDigest, &error)) {
+        if (status == QSettings::FormatError && groups.isEmpty())
+            qCWarning(bvrSettingsLog).noquote()
+                << "saved" << target << "without the parts of it that are not settings text";
         QFile now(target);
         const auto known = settingsInMemory(text);
         if (now.open(QIODevice::ReadOnly))

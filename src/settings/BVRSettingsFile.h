@@ -34,9 +34,7 @@ public:
         timespec modified{};
         timespec changed{};
 
-        // The same file with the same size and time of change of its bytes.
-        bool sameBytes(const Stamp &o) const;
-        // ...and its status unchanged as well.
+        // The same file, its bytes and status unchanged.
         bool operator==(const Stamp &o) const;
     };
     // The stamp of what is at path, links followed; false when nothing is there.
