@@ -153,29 +153,24 @@ void warnNotSaved(const QString &target, const QString &reason)
     qCWarning(bvrSettingsLog).noquote() << "could not save" << target + QStringLiteral(":") << reason;
 }
 
-bool readRange(QIODevice *file, qint64 from, qint64 to, QByteArray *bytes)
+// Whether QSettings reads a section, alone, as holding the top-level group: the scanner
+// leaves to it the names with escapes of QSettings' own.
+bool isGroup(const QByteArray &section, bool marked, const QString &group)
 {
-    if (!file->seek(from))
-        return false;
-    *bytes = file->read(to - from);
-    return bytes->size() == to - from;
+    const auto settings = settingsInMemory((marked ? QByteArray(kByteOrderMark) : QByteArray()) + section);
+    const QStringList keys = settings ? settings->allKeys() : QStringList();
+    const QString prefix = group + QLatin1Char('/');
+    return !keys.isEmpty()
+        && std::all_of(keys.begin(), keys.end(), [&prefix](const QString &key) { return key.startsWith(prefix); });
 }
 
-// Whether QSettings reads the section under `header` as the top-level group itself.
-bool isGroup(const QByteArray &header, bool marked, const QString &group)
-{
-    const QString probe = QStringLiteral("bvr-probe");
-    const auto settings = settingsInMemory((marked ? QByteArray(kByteOrderMark) : QByteArray()) + header + '\n'
-                                           + probe.toLatin1() + "=1\n");
-    return settings && settings->allKeys() == QStringList(group + QLatin1Char('/') + probe);
-}
-
-// Some top-level groups of a settings file: where their sections are, and they alone parsed.
+// Some top-level groups of a settings file: where their sections are, and their bytes.
 struct Groups
 {
     // Of the sections that may hold each group, those that do.
     BVRSettingsSections::Found found;
-    // Their bytes, as a settings file of their own.
+    // Their bytes by where they start, and all of them as a settings file of their own.
+    QMap<qint64, QByteArray> sections;
     QByteArray kept;
 };
 
@@ -183,29 +178,21 @@ bool findGroups(QIODevice *file, const QStringList &groups, Groups *read)
 {
     if (!file->seek(0) || !BVRSettingsSections::find(file, groups, &read->found))
         return false;
-    QVector<BVRSettingsSections::Section> all;
     for (int group = 0; group < groups.size(); ++group) {
         auto &sections = read->found.sections[group];
         for (auto it = sections.begin(); it != sections.end();) {
-            QByteArray header;
-            if (!readRange(file, it->from, it->headerEnd, &header))
+            const QByteArray bytes = file->seek(it->from) ? file->read(it->to - it->from) : QByteArray();
+            if (bytes.size() != it->to - it->from)
                 return false;
-            if (isGroup(header, read->found.marked, groups.at(group))) {
-                all.append(*it);
-                ++it;
-            } else {
-                it = sections.erase(it);
-            }
+            const bool held = isGroup(bytes, read->found.marked, groups.at(group));
+            if (held)
+                read->sections.insert(it->from, bytes);
+            it = held ? it + 1 : sections.erase(it);
         }
     }
     // In the file's order: only its last section may end inside a line.
-    std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.from < b.from; });
-    for (const auto &section : qAsConst(all)) {
-        QByteArray bytes;
-        if (!readRange(file, section.from, section.to, &bytes))
-            return false;
+    for (const QByteArray &bytes : qAsConst(read->sections))
         read->kept += bytes;
-    }
     if (read->found.marked && !read->kept.isEmpty())
         read->kept.prepend(kByteOrderMark);
     return true;
@@ -221,17 +208,6 @@ QVariantMap valuesOf(QSettings &settings, const QString &group)
         values.insert(group + QLatin1Char('/') + key, settings.value(key));
     settings.endGroup();
     return values;
-}
-
-bool sameValues(const QVariantMap &a, const QVariantMap &b)
-{
-    if (a.keys() != b.keys())
-        return false;
-    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
-        if (i.value().userType() != j.value().userType() || i.value() != j.value())
-            return false;
-    }
-    return true;
 }
 
 // Errors a write reports where Qt 5 does not: a last write that failed.
@@ -370,7 +346,7 @@ bool replace(const QString &target, QIODevice *old, qint64 oldSize, const QVecto
 // sections replaced by what QSettings wrote for it in text, in place of the first, or
 // after the last line when it had none; with no groups, the whole file replaced by text.
 // Nothing when that gives the same bytes.
-bool spliceChanges(QIODevice *old, const QStringList &groups, const Groups &read, const QByteArray &text,
+bool spliceChanges(const QStringList &groups, const Groups &read, const QByteArray &text,
                    QVector<Replacement> *replacements, QString *error)
 {
     // Rewritten whole.
@@ -380,20 +356,14 @@ bool spliceChanges(QIODevice *old, const QStringList &groups, const Groups &read
         return true;
     }
     const auto before = settingsInMemory(read.kept), after = settingsInMemory(text);
-    if (!before || !after) {
-        *error = QStringLiteral("no file in memory");
-        return false;
-    }
     QStringList changed;
     for (const QString &group : groups) {
-        if (!sameValues(valuesOf(*before, group), valuesOf(*after, group)))
+        if (!before || !after || valuesOf(*before, group) != valuesOf(*after, group))
             changed << group;
     }
     BVRSettingsSections::Found written;
     QBuffer buffer;
     buffer.setData(text);
-    if (changed.isEmpty())
-        return true;
     if (!buffer.open(QIODevice::ReadOnly) || !BVRSettingsSections::find(&buffer, changed, &written)) {
         *error = QStringLiteral("no file in memory");
         return false;
@@ -421,14 +391,9 @@ bool spliceChanges(QIODevice *old, const QStringList &groups, const Groups &read
             continue;
         }
         for (int s = 0; s < sections.size(); ++s) {
-            QByteArray oldBytes;
-            if (!readRange(old, sections.at(s).from, sections.at(s).to, &oldBytes)) {
-                *error = QStringLiteral("the file could not be read");
-                return false;
-            }
             // A blank line before the next section, as QSettings parts them.
             const QByteArray replacement = s > 0 ? QByteArray() : sections.at(s).to < found.size ? section + '\n' : section;
-            sameBytes = sameBytes && replacement == oldBytes;
+            sameBytes = sameBytes && replacement == read.sections.value(sections.at(s).from);
             replacements->append({ sections.at(s).from, sections.at(s).to, replacement });
         }
     }
@@ -514,7 +479,7 @@ bool BVRSettingsFile::update(const QString &path, const QStringList &groups,
                                                    : findGroups(&old, groups, &read))) {
         error = QStringLiteral("the file could not be read");
     } else if (!writtenByQSettings(target, read.kept, edit, &changed, &status, &text, &error)
-               || (changed && !spliceChanges(&old, groups, read, text, &replacements, &error))) {
+               || (changed && !spliceChanges(groups, read, text, &replacements, &error))) {
     } else if (replacements.isEmpty()) {
         return true;
     } else if (old.isOpen() && !QFileInfo(target).isWritable()) {

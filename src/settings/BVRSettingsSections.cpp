@@ -114,7 +114,7 @@ private:
     enum Where { Between, InLine, InComment };
 
     void startLine(char first, qint64 at);
-    void endLine(qint64 at);
+    void endLine();
 
     const QStringList &groups;
     Where where = Between;
@@ -150,10 +150,10 @@ void Scanner::startLine(char first, qint64 at)
     }
 }
 
-void Scanner::endLine(qint64 at)
+void Scanner::endLine()
 {
     if (header) {
-        current = { lineStart, at, -1 };
+        current = { lineStart, -1 };
         for (int group = 0; group < groups.size(); ++group) {
             if (headerMayBeGroup(headerText, groups.at(group)))
                 holds.append(group);
@@ -218,7 +218,7 @@ void Scanner::feed(const char *data, int size, qint64 offset)
             if (!inQuotes) {
                 if (header)
                     headerText.chop(1);
-                endLine(offset + i);
+                endLine();
                 where = c == ';' ? InComment : Between;
             }
             break;
@@ -244,7 +244,7 @@ const QVector<QVector<BVRSettingsSections::Section>> &Scanner::finish(qint64 siz
         if (inQuotes)
             ending->append('"');
         ending->append('\n');
-        endLine(size);
+        endLine();
     } else if (where == InComment) {
         ending->append('\n');
     }

@@ -13,25 +13,21 @@
 class BVRSettingsSections
 {
 public:
-    // A section: from its header's first byte to the next header or the file's end; its
-    // header line ends at headerEnd.
+    // A section: from its header's first byte to the next header or the file's end.
     struct Section
     {
         qint64 from;
-        qint64 headerEnd;
         qint64 to;
     };
     struct Found
     {
-        // For each group asked for, the sections that may hold it, in file order. QSettings
+        // For each group asked for, the sections that may hold it, in file order: QSettings
         // reads the group from them as from the whole file (asked for the group first, as
-        // a new QSettings object is). A header whose escapes QSettings reads in a way of
-        // its own counts as possibly the group's.
+        // a new QSettings object is). Where QSettings reads a header's escapes in a way of
+        // its own, the section counts as possibly the group's.
         QVector<QVector<Section>> sections;
-        // The file starts with a byte-order mark.
-        bool marked = false;
-        // What ends the file's last line, so that text put after it starts a line.
-        QByteArray ending;
+        bool marked = false; // The file starts with a byte-order mark.
+        QByteArray ending; // What ends the file's last line, so that text put after it starts a line.
         qint64 size = 0;
     };
 
