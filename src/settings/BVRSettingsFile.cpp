@@ -449,11 +449,6 @@ QString BVRSettingsFile::targetOf(const QString &path)
     return path;
 }
 
-QByteArray BVRSettingsFile::digest(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, DigestAlgorithm).toHex();
-}
-
 QByteArray BVRSettingsFile::digest(QIODevice *device)
 {
     QCryptographicHash hash(DigestAlgorithm);

@@ -41,9 +41,8 @@ public:
     static bool stampOf(const QString &path, Stamp *stamp);
     // Where a settings file's bytes are: path, or the file its links lead to.
     static QString targetOf(const QString &path);
-    // The digest a start-up copy keeps of the settings file's bytes, or of all that the
-    // device gives (empty when it cannot be read).
-    static QByteArray digest(const QByteArray &bytes);
+    // The digest a start-up copy keeps of the settings file's bytes: of all that the device
+    // gives (empty when it cannot be read).
     static QByteArray digest(QIODevice *device);
 
     // Changes the top-level groups `groups` of the file at path: edit gets them as they
