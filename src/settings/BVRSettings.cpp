@@ -171,7 +171,7 @@ BVRSettings::BVRSettings(QObject *parent)
     written = cleanOldSessions() || written;
     // Every write takes a new snapshot of its own.
     if (!snapshotCurrent && !written)
-        BVRSettingsSnapshot::retake(getFilePath());
+        BVRSettingsSnapshot::take(getFilePath());
 }
 
 BVRSettings::~BVRSettings() = default;

@@ -64,14 +64,6 @@ QString newFileBeside(const QString &path, QString *error)
     return file.fileName();
 }
 
-bool renameOver(const QString &from, const QString &to, QString *error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    *error = qt_error_string(errno);
-    return false;
-}
-
 // The lock that QSettings takes beside a file while it writes it, held here for a whole
 // read-modify-write.
 class SaveLock
@@ -148,11 +140,6 @@ std::shared_ptr<QSettings> settingsInMemory(const QByteArray &bytes)
 }
 
 
-void warnNotSaved(const QString &target, const QString &reason)
-{
-    qCWarning(bvrSettingsLog).noquote() << "could not save" << target + QStringLiteral(":") << reason;
-}
-
 // Whether QSettings reads a section, alone, as holding the top-level group: the scanner
 // leaves to it the names with escapes of QSettings' own.
 bool isGroup(const QByteArray &section, bool marked, const QString &group)
@@ -210,12 +197,6 @@ QVariantMap valuesOf(QSettings &settings, const QString &group)
     return values;
 }
 
-// Errors a write reports where Qt 5 does not: a last write that failed.
-bool writeFailed(int error)
-{
-    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
-}
-
 // What QSettings writes for a file that starts as `initial` and is changed by edit (true
 // when it changed anything), by a file of ours beside target. Qt 5 reports neither a
 // failed last write nor a file cut short: the write's errno tells the one, and the line
@@ -247,11 +228,15 @@ bool writtenByQSettings(const QString &target, const QByteArray &initial, const 
     }
     QFile in(file.name);
     const bool read = in.open(QIODevice::ReadOnly) && !(*text = in.readAll()).isNull() && in.error() == QFile::NoError;
-    if (*status == QSettings::AccessError || writeFailed(syncErrno) || !read
+    const bool failed = syncErrno == ENOSPC || syncErrno == EDQUOT || syncErrno == EFBIG || syncErrno == EIO;
+    if (*status == QSettings::AccessError || failed || !read
         || !(text->isEmpty() || text->endsWith('\n'))) {
         *error = BVRSaveFailure::reason(target, initial.size() + 64 * 1024, syncErrno);
         return false;
     }
+    // QSettings writes what it read after the mark in UTF-8, but without the mark.
+    if (initial.startsWith(kByteOrderMark) && !text->startsWith(kByteOrderMark))
+        text->prepend(kByteOrderMark);
     return true;
 }
 
@@ -339,7 +324,12 @@ bool replace(const QString &target, QIODevice *old, qint64 oldSize, const QVecto
         return false;
     }
     *digest = hash.result().toHex();
-    return renameOver(file.name, target, error);
+    if (std::rename(QFile::encodeName(file.name).constData(), QFile::encodeName(target).constData()) != 0) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    file.name.clear();
+    return true;
 }
 
 // The new bytes for the groups whose values changed from `kept` to `text`: each group's
@@ -484,13 +474,11 @@ bool BVRSettingsFile::update(const QString &path, const QStringList &groups,
         if (status == QSettings::FormatError && groups.isEmpty())
             qCWarning(bvrSettingsLog).noquote()
                 << "saved" << target << "without the parts of it that are not settings text";
-        QFile now(target);
         const auto known = settingsInMemory(text);
-        if (now.open(QIODevice::ReadOnly))
-            BVRSettingsSnapshot::take(&now, newDigest, path, known.get(), known ? groups : QStringList());
+        BVRSettingsSnapshot::take(path, newDigest, known.get(), known ? groups : QStringList());
         return true;
     }
-    warnNotSaved(target, error);
+    qCWarning(bvrSettingsLog).noquote() << "could not save" << target + QStringLiteral(":") << error;
     return false;
 }
 

@@ -92,14 +92,16 @@ bool BVRSettingsSnapshot::covers(const QString &group) const
     return snapshot && (group == kGlobal || group == sessionGroup);
 }
 
-void BVRSettingsSnapshot::take(QIODevice *config, const QByteArray &digest, const QString &configPath,
-                               QSettings *known, const QStringList &knownGroups)
+void BVRSettingsSnapshot::take(const QString &configPath, const QByteArray &digest, QSettings *known,
+                               const QStringList &knownGroups)
 {
+    QFile file(BVRSettingsFile::targetOf(configPath));
+    QIODevice *config = file.open(QIODevice::ReadOnly) ? &file : nullptr;
     // "Global" and the last session's group, from known where it holds them.
     QSettings *from = known;
     std::shared_ptr<QSettings> read;
     const auto readNow = [&](const QStringList &groups) {
-        read = BVRSettingsFile::readGroups(config, groups);
+        read = config ? BVRSettingsFile::readGroups(config, groups) : nullptr;
         from = read.get();
     };
     if (!knownGroups.contains(kGlobal))
@@ -108,7 +110,7 @@ void BVRSettingsSnapshot::take(QIODevice *config, const QByteArray &digest, cons
     if (from && !session.isEmpty() && session != kGlobal && !knownGroups.contains(session))
         readNow({ kGlobal, session });
     QString error = QStringLiteral("the settings file cannot be read");
-    const QByteArray configDigest = digest.isEmpty() && config->seek(0) ? BVRSettingsFile::digest(config) : digest;
+    const QByteArray configDigest = digest.isEmpty() && config && config->seek(0) ? BVRSettingsFile::digest(config) : digest;
     // Written beside its name and renamed over it, so that the name itself is replaced:
     // a link put in its place is never written through.
     const bool written = from && !configDigest.isEmpty() && BVRSettingsFile::writeWhole(pathFor(configPath), [&](QSettings &snapshot) {
@@ -124,13 +126,4 @@ void BVRSettingsSnapshot::take(QIODevice *config, const QByteArray &digest, cons
         qCDebug(bvrSettingsLog) << "no start-up copy:" << error;
         QFile::remove(pathFor(configPath));
     }
-}
-
-void BVRSettingsSnapshot::retake(const QString &configPath)
-{
-    QFile config(BVRSettingsFile::targetOf(configPath));
-    if (config.open(QIODevice::ReadOnly))
-        take(&config, QByteArray(), configPath);
-    else
-        QFile::remove(pathFor(configPath));
 }

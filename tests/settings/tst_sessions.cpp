@@ -857,6 +857,10 @@ void TestSessions::saveReadsAsQSettingsWould_data()
     QTest::newRow("ends in quotes") << QByteArray("[_b]\npage=\"1\n2") << "_a" << 0 << QByteArray("[_b]\npage=\"1\n2");
     QTest::newRow("ends after a backslash") << QByteArray("[_b]\npage=1\\") << "_a" << 0 << QByteArray("[_b]\npage=1");
     QTest::newRow("ends in a comment") << QByteArray("[_b]\npage=1\n;x") << "_a" << 0 << QByteArray("[_b]\npage=1\n;x");
+    // QSettings writes a file it read after the mark in UTF-8, and without the mark.
+    QTest::newRow("byte-order mark, a name not ASCII") << QByteArray("\xef\xbb\xbf[_a]\npage=1\n")
+                                                       << QString::fromUtf8("_caf\u00e9") << 0
+                                                       << QByteArray("\xef\xbb\xbf[_a]\npage=1\n");
     QTest::newRow("junk line") << QByteArray("[_a]\nthis is junk\npage=2\n") << "_a" << 0 << QByteArray();
 }
 
@@ -893,6 +897,7 @@ void TestSessions::saveReadsAsQSettingsWould()
     QSettings saved(home.configPath(), QSettings::IniFormat);
     QCOMPARE(comparable(saved), comparable(oracle));
     QCOMPARE(BVRSettings().getSessionForFile(session.file), session);
+    QCOMPARE(BVRSettings().getLastSession(), session);
 }
 
 // A save replaces the sections of the groups it changes with what QSettings writes for
