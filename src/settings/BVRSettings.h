@@ -60,12 +60,10 @@ public:
     static QString getSessionGroup(const QString &path);
 
 private:
-    // Where a top-level group is read: the snapshot while it answers for the group, else
-    // the group as the file holds it, read at its first use.
+    // A top-level group: from the snapshot while it answers for it, else from the file.
     QSettings &readerFor(const QString &group);
-    // Changes the groups of the file under its lock, from what it holds at that moment;
-    // with none named the file is rewritten whole (see BVRSettingsFile::update). Later
-    // reads of this object see the result.
+    // Changes groups of the file, or with none named all of it (BVRSettingsFile::update);
+    // later reads of this object see the result.
     bool change(const QStringList &groups, const std::function<bool(QSettings &)> &edit);
     void storeGlobal(const QString &key, const QVariant &value);
     BVRSession readStoredSession(const QString &group);

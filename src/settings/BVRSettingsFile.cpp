@@ -40,14 +40,7 @@ const char kByteOrderMark[] = "\xef\xbb\xbf";
 // A file of ours: removed when this goes out of scope, unless it was renamed away.
 struct OwnFile
 {
-    OwnFile() = default;
-    ~OwnFile()
-    {
-        if (!name.isEmpty())
-            QFile::remove(name);
-    }
-    Q_DISABLE_COPY(OwnFile)
-
+    ~OwnFile() { if (!name.isEmpty()) QFile::remove(name); }
     QString name;
 };
 
@@ -139,7 +132,6 @@ std::shared_ptr<QSettings> settingsInMemory(const QByteArray &bytes)
     return settings->status() == QSettings::AccessError ? nullptr : settings;
 }
 
-
 // Whether QSettings reads a section, alone, as holding the top-level group: the scanner
 // leaves to it the names with escapes of QSettings' own.
 bool isGroup(const QByteArray &section, bool marked, const QString &group)
@@ -185,14 +177,13 @@ bool findGroups(QIODevice *file, const QStringList &groups, Groups *read)
     return true;
 }
 
-// The values of each group, full keys.
+// The values of a group.
 QVariantMap valuesOf(QSettings &settings, const QString &group)
 {
     QVariantMap values;
     settings.beginGroup(group);
-    const QStringList keys = settings.allKeys();
-    for (const QString &key : keys)
-        values.insert(group + QLatin1Char('/') + key, settings.value(key));
+    for (const QString &key : settings.allKeys())
+        values.insert(key, settings.value(key));
     settings.endGroup();
     return values;
 }
@@ -291,19 +282,10 @@ bool replace(const QString &target, QIODevice *old, qint64 oldSize, const QVecto
         *error = out.errorString();
         return false;
     }
-    // The file keeps its permissions; a new one gets those QSettings gives one.
-    struct stat info;
-    mode_t mode = 0666;
-    if (::stat(QFile::encodeName(target).constData(), &info) == 0) {
-        mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
     QCryptographicHash hash(DigestAlgorithm);
     errno = 0;
-    const bool written = ::fchmod(out.handle(), mode) == 0
+    // The file keeps its permissions; a new one is the user's alone.
+    const bool written = (!QFileInfo::exists(target) || out.setPermissions(QFileInfo(target).permissions()))
         && emitBytes(old, oldSize, replacements, [&](const char *data, qint64 n) {
                hash.addData(data, int(n));
                return out.write(data, n) == n;

@@ -12,16 +12,14 @@
 #include <memory>
 #include <sys/types.h>
 
-// The settings file on disk, in Qt's INI format. A file that is a link is followed: its
-// target is read and replaced.
-// - A read finds the sections of the groups it wants (BVRSettingsSections) and parses
-//   them alone, as QSettings reads them from the whole file.
-// - A change is read-modify-write under a lock beside the file (the lock QSettings itself
-//   takes there), so that two readers saving at once each keep the other's change. It
-//   replaces only the sections of the groups whose values it changes, with what QSettings
-//   writes for them, and keeps every other byte; one that changes no byte writes nothing.
-// - The new file is written beside the old one, flushed to the disk, read back, compared
-//   with the bytes meant and renamed over it; on any failure the old file keeps its bytes.
+// The settings file on disk, in Qt's INI format; a link is followed to its target.
+// - A read parses only the sections of the groups it wants (BVRSettingsSections), as
+//   QSettings reads them from the whole file.
+// - A change is read-modify-write under the lock QSettings takes beside the file. It
+//   replaces only the sections of the groups it changes, with what QSettings writes for
+//   them, keeps every other byte, and writes nothing when no byte changes. The new file
+//   is written beside the old one, flushed, read back, compared with the bytes meant and
+//   renamed over it; on any failure the old file keeps its bytes.
 class BVRSettingsFile
 {
 public:

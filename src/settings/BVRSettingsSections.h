@@ -21,13 +21,13 @@ public:
     };
     struct Found
     {
-        // For each group asked for, the sections that may hold it, in file order: QSettings
-        // reads the group from them as from the whole file (asked for the group first, as
-        // a new QSettings object is). Where QSettings reads a header's escapes in a way of
-        // its own, the section counts as possibly the group's.
+        // For each group, the sections that may hold it, in file order: QSettings reads the
+        // group from them as from the whole file (asked for the group first, as a new
+        // QSettings object is). A header whose escapes QSettings reads in a way of its own
+        // counts as possibly the group's.
         QVector<QVector<Section>> sections;
         bool marked = false; // The file starts with a byte-order mark.
-        QByteArray ending; // What ends the file's last line, so that text put after it starts a line.
+        QByteArray ending; // What ends its last line, so that text put after it starts a line.
         qint64 size = 0;
     };
 
