@@ -188,10 +188,10 @@ QVariantMap valuesOf(QSettings &settings, const QString &group)
     return values;
 }
 
-// What QSettings writes for a file that starts as `initial` and is changed by edit (true
-// when it changed anything), by a file of ours beside target. Qt 5 reports neither a
-// failed last write nor a file cut short: the write's errno tells the one, and the line
-// break a whole file ends with the other.
+// What QSettings writes for `initial` changed by edit (true when it changed anything), in
+// a file of ours beside target: not in memory, where QSettings would keep the changes it
+// cannot write for the next file of that name. Qt 5 reports neither a failed last write
+// nor a file cut short: the write's errno tells the one, the final line break the other.
 bool writtenByQSettings(const QString &target, const QByteArray &initial, const std::function<bool(QSettings &)> &edit,
                         bool *changed, QSettings::Status *status, QByteArray *text, QString *error)
 {
