@@ -6,8 +6,11 @@
 //   bench_startup [SESSIONS [ROUNDS]]          (defaults 20000, 15)
 //   bench_startup --start [DOCUMENT]           (one start in $HOME, the document named as on
 //                                               the command line; prints "cpu-ms rss-kb")
+//   bench_startup --save PAGE                  (one save of the last session, at that page, in
+//                                               $HOME; prints "cpu-ms rss-kb" of the save)
 //   bench_startup --write-home DIR SESSIONS    (writes such a home, for a look or a profile)
 
+#include "BVRSettings.h"
 #include "BVRStartup.h"
 #include "bvrMainWindow.h"
 
@@ -59,6 +62,26 @@ int startOnce(int argc, char **argv)
     return 0;
 }
 
+// A close's save of the last session, as the window makes it, after a start has read
+// the settings; the peak memory is what the save added to the start's.
+int saveOnce(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString document = QDir::homePath() + QStringLiteral("/notes.txt");
+    const BVRSession session(document, QString::fromLocal8Bit(argv[2]).toInt(), 100, 100, false, QPoint(0, 40),
+                             QSize(480, 854), 0);
+    {
+        BVRSettings start;
+        start.getLastSession();
+    }
+    const long rssBefore = peakRssKb();
+    const double before = cpuMs();
+    BVRSettings().saveSession(&session);
+    const double spent = cpuMs() - before;
+    std::printf("%.2f %ld\n", spent, peakRssKb() - rssBefore);
+    return 0;
+}
+
 // A settings file as a long-time user has it: the preferences, a recent clean-up (so
 // that none is due), `sessions` document groups and, as the last session, a small text
 // document that the start reopens, the same in every home, beside another that a start
@@ -104,7 +127,8 @@ struct Sample
     long rss = 0;
 };
 
-bool runStart(const QString &program, const QString &home, Sample *sample, bool named = false)
+bool runStart(const QString &program, const QString &home, Sample *sample, bool named = false,
+              int savePage = 0)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -112,7 +136,9 @@ bool runStart(const QString &program, const QString &home, Sample *sample, bool 
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     QStringList arguments{QStringLiteral("--start")};
-    if (named)
+    if (savePage > 0)
+        arguments = QStringList{QStringLiteral("--save"), QString::number(savePage)};
+    else if (named)
         arguments << home + QStringLiteral("/named.txt");
     process.start(program, arguments);
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
@@ -137,6 +163,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--start") == 0)
         return startOnce(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--save") == 0)
+        return saveOnce(argc, argv);
     if (argc > 3 && qstrcmp(argv[1], "--write-home") == 0)
         return writeHome(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt()) ? 0 : 1;
 
@@ -151,6 +179,7 @@ int main(int argc, char **argv)
     }
     const QString program = QCoreApplication::applicationFilePath();
     std::vector<double> emptyCpu, fullCpu, deltaCpu, deltaRss, uncachedCpu, namedDeltaCpu;
+    std::vector<double> saveEmptyCpu, saveFullCpu, saveDeltaCpu, saveEmptyRss, saveFullRss;
     const QString startCopy = fullHome.path() + QStringLiteral("/.bvrviewer/startup.ini");
     // The first start of each home takes the copy that later starts read.
     Sample warmUp;
@@ -189,6 +218,22 @@ int main(int argc, char **argv)
             return 1;
         }
         namedDeltaCpu.push_back(namedFull.cpu - namedEmpty.cpu);
+        // A close that saves the last session at another page than before.
+        Sample saveEmpty, saveFull;
+        const int page = 3 + round;
+        ok = emptyFirst ? runStart(program, emptyHome.path(), &saveEmpty, false, page)
+                              && runStart(program, fullHome.path(), &saveFull, false, page)
+                        : runStart(program, fullHome.path(), &saveFull, false, page)
+                              && runStart(program, emptyHome.path(), &saveEmpty, false, page);
+        if (!ok) {
+            std::fprintf(stderr, "a save failed\n");
+            return 1;
+        }
+        saveEmptyCpu.push_back(saveEmpty.cpu);
+        saveFullCpu.push_back(saveFull.cpu);
+        saveDeltaCpu.push_back(saveFull.cpu - saveEmpty.cpu);
+        saveEmptyRss.push_back(double(saveEmpty.rss));
+        saveFullRss.push_back(double(saveFull.rss));
         emptyCpu.push_back(empty.cpu);
         fullCpu.push_back(full.cpu);
         deltaCpu.push_back(full.cpu - empty.cpu);
@@ -202,5 +247,9 @@ int main(int argc, char **argv)
                 median(namedDeltaCpu));
     std::printf("a start after the file changed elsewhere (read whole, copy retaken): %.1f ms CPU (median)\n",
                 median(uncachedCpu));
+    std::printf("a close's save: no sessions %.1f ms CPU, %d sessions %.1f ms CPU, added %.1f ms (paired median)\n",
+                median(saveEmptyCpu), sessions, median(saveFullCpu), median(saveDeltaCpu));
+    std::printf("memory a save adds to the start's peak: no sessions %.1f MB, %d sessions %.1f MB (median)\n",
+                median(saveEmptyRss) / 1024.0, sessions, median(saveFullRss) / 1024.0);
     return 0;
 }

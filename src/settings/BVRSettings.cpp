@@ -97,11 +97,6 @@ void writeSession(QSettings &out, const BVRSession &session)
 const QString kOldGroup = QStringLiteral("LastSession");
 const QString kOldZoomKey = QStringLiteral("Global/zoom");
 
-bool holdsOldLayout(QSettings &in)
-{
-    return in.contains(kOldZoomKey) || BVRSettingsSnapshot::holdsGroup(in, kOldGroup);
-}
-
 // Converts the older layouts; true when anything changed.
 bool migrate(QSettings &io)
 {
@@ -176,7 +171,7 @@ BVRSettings::BVRSettings(QObject *parent)
     written = cleanOldSessions() || written;
     // Every write takes a new snapshot of its own.
     if (!snapshotCurrent && !written)
-        BVRSettingsSnapshot::retake(getFilePath());
+        BVRSettingsSnapshot::take(getFilePath());
 }
 
 BVRSettings::~BVRSettings() = default;
@@ -186,25 +181,21 @@ QString BVRSettings::getFilePath()
     return QDir::homePath() + QStringLiteral("/.bvrviewer/config.ini");
 }
 
-QSettings &BVRSettings::config()
-{
-    if (!file)
-        file = BVRSettingsFile::read(getFilePath());
-    return *file;
-}
-
 QSettings &BVRSettings::readerFor(const QString &group)
 {
-    if (!file && snapshot.covers(group))
+    if (snapshot.covers(group))
         return *snapshot.settings();
-    return config();
+    std::shared_ptr<QSettings> &read = groupsRead[group];
+    if (!read)
+        read = BVRSettingsFile::readGroup(getFilePath(), group);
+    return *read;
 }
 
-bool BVRSettings::change(const std::function<bool(QSettings &)> &edit)
+bool BVRSettings::change(const QStringList &groups, const std::function<bool(QSettings &)> &edit)
 {
-    const bool saved = BVRSettingsFile::update(getFilePath(), edit);
+    const bool saved = BVRSettingsFile::update(getFilePath(), groups, edit);
     // Later reads see what the change left, which the snapshot taken before it may not.
-    file.reset();
+    groupsRead.clear();
     snapshot.drop();
     return saved;
 }
@@ -220,7 +211,7 @@ void BVRSettings::storeGlobal(const QString &key, const QVariant &v)
     };
     if (holds(readerFor(kGlobal)))
         return;
-    change([&](QSettings &io) {
+    change({ kGlobal }, [&](QSettings &io) {
         if (holds(io))
             return false;
         io.setValue(fullKey, v);
@@ -304,12 +295,7 @@ BVRSession BVRSettings::readStoredSession(const QString &group)
     BVRSession session;
     if (group.isEmpty())
         return session;
-    // A session that the snapshot does not hold is looked up in the file without
-    // parsing every other one, unless the file is parsed already.
-    std::shared_ptr<QSettings> sessionOnly;
-    if (!file && !snapshot.covers(group))
-        sessionOnly = BVRSettingsFile::readGroup(getFilePath(), group);
-    QSettings &in = sessionOnly ? *sessionOnly : readerFor(group);
+    QSettings &in = readerFor(group);
     if (BVRSettingsSnapshot::holdsGroup(in, group))
         readSession(in, group, &session);
     return session;
@@ -334,7 +320,7 @@ void BVRSettings::saveSession(const BVRSession *session)
     // the top-level section and clear the last-session marker.
     if (!session || session->file.isEmpty())
         return;
-    change([session](QSettings &io) {
+    change({ kGlobal, getSessionGroup(session->file) }, [session](QSettings &io) {
         writeSession(io, *session);
         return true;
     });
@@ -343,7 +329,7 @@ void BVRSettings::saveSession(const BVRSession *session)
 void BVRSettings::forgetLastSession()
 {
     const QString key = QStringLiteral("Global/last-session");
-    change([&key](QSettings &io) {
+    change({ kGlobal }, [&key](QSettings &io) {
         if (!io.contains(key))
             return false;
         io.remove(key);
@@ -354,10 +340,11 @@ void BVRSettings::forgetLastSession()
 bool BVRSettings::migrateOldSettings()
 {
     const QString path = getFilePath();
-    if (unwritable().contains(path) || !holdsOldLayout(config()))
+    if (unwritable().contains(path)
+        || !(readerFor(kGlobal).contains(kOldZoomKey) || BVRSettingsSnapshot::holdsGroup(readerFor(kOldGroup), kOldGroup)))
         return false;
     bool converted = false;
-    if (!change([&converted](QSettings &io) { return converted = migrate(io); }))
+    if (!change({}, [&converted](QSettings &io) { return converted = migrate(io); }))
         unwritable().insert(path);
     return converted;
 }
@@ -374,11 +361,13 @@ bool BVRSettings::cleanOldSessions()
         return !lastClean.isValid() || lastClean.daysTo(now) >= 30;
     };
     const QString path = getFilePath();
-    if (unwritable().contains(path) || !due(readerFor(kGlobal).value(cleanKey)))
+    const QVariant lastClean = readerFor(kGlobal).value(cleanKey);
+    if (unwritable().contains(path) || !due(lastClean))
         return false;
 
     bool cleaned = false;
-    const bool saved = change([&](QSettings &io) {
+    // Starting the clock changes one key; a clean-up rewrites the file whole.
+    const bool saved = change(lastClean.isValid() ? QStringList() : QStringList(kGlobal), [&](QSettings &io) {
         const QVariant stored = io.value(cleanKey);
         if (!due(stored))
             return false;

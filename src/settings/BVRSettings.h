@@ -4,6 +4,7 @@
 #include "BVRSession.h"
 #include "BVRSettingsSnapshot.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
@@ -15,10 +16,8 @@
 // group "Global" and one group per document session. Objects are short-lived:
 // each construction reads the file afresh and each setter writes through at once.
 // What a start needs (the preferences and the last session) is read from a snapshot
-// kept beside the file while it matches, so that a start does not parse every
-// stored session. Another document's session is found in the file without parsing the
-// others; the file itself is parsed at the first other lookup, and once more for every
-// change, which reads it again under a lock (BVRSettingsFile).
+// kept beside the file while it matches; any other group is found in the file and
+// parsed alone, and a change replaces only the groups it changes (BVRSettingsFile).
 class BVRSettings : public QObject
 {
     Q_OBJECT
@@ -61,14 +60,11 @@ public:
     static QString getSessionGroup(const QString &path);
 
 private:
-    // The settings file as it is now, read at its first use.
-    QSettings &config();
-    // Where a top-level group is read: the file once it is open, else the snapshot
-    // while it answers for the group, else the file.
+    // A top-level group: from the snapshot while it answers for it, else from the file.
     QSettings &readerFor(const QString &group);
-    // Changes the file under its lock, from what it holds at that moment (see
-    // BVRSettingsFile::update); later reads of this object see the result.
-    bool change(const std::function<bool(QSettings &)> &edit);
+    // Changes groups of the file, or with none named all of it (BVRSettingsFile::update);
+    // later reads of this object see the result.
+    bool change(const QStringList &groups, const std::function<bool(QSettings &)> &edit);
     void storeGlobal(const QString &key, const QVariant &value);
     BVRSession readStoredSession(const QString &group);
     // Conversion and clean-up write only when due; true when they wrote. After a failed
@@ -78,7 +74,7 @@ private:
     bool cleanOldSessions();
 
     BVRSettingsSnapshot snapshot;
-    std::shared_ptr<QSettings> file;
+    QHash<QString, std::shared_ptr<QSettings>> groupsRead;
 
     bool loadLastDoc = true;
     bool fullscreenMode = false;

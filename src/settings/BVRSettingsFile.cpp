@@ -7,15 +7,17 @@
 #include "BVRSettingsSections.h"
 #include "BVRSettingsSnapshot.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,17 +27,12 @@ namespace {
 // What the start-up copy is checked against; the copy records its digest in hex.
 constexpr QCryptographicHash::Algorithm DigestAlgorithm = QCryptographicHash::Sha1;
 
+const char kByteOrderMark[] = "\xef\xbb\xbf";
+
 // A file of ours: removed when this goes out of scope, unless it was renamed away.
 struct OwnFile
 {
-    OwnFile() = default;
-    ~OwnFile()
-    {
-        if (!name.isEmpty())
-            QFile::remove(name);
-    }
-    Q_DISABLE_COPY(OwnFile)
-
+    ~OwnFile() { if (!name.isEmpty()) QFile::remove(name); }
     QString name;
 };
 
@@ -52,203 +49,6 @@ QString newFileBeside(const QString &path, QString *error)
     return file.fileName();
 }
 
-bool renameOver(const QString &from, const QString &to, QString *error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    *error = qt_error_string(errno);
-    return false;
-}
-
-QString removedMeanwhile(const QString &name)
-{
-    return QStringLiteral("%1, the name the file was read under for this save, was removed meanwhile").arg(name);
-}
-
-// The settings file as it is now, under a name of our own and parsed from there. It is
-// only ever replaced, never written in place, so a second link to it keeps the bytes that
-// were read without writing them again; a file system without links gets a copy.
-struct Fresh
-{
-    OwnFile file;
-    // The stamp of the file that was read: one changed meanwhile is read again.
-    BVRSettingsFile::Stamp stamp;
-    // The stamp of our name for it (no size when nothing was there to read).
-    BVRSettingsFile::Stamp own;
-    // Declared last, so gone before the file is removed.
-    std::shared_ptr<QSettings> settings;
-
-    // Whether our name still holds what was read: another program may have removed it.
-    // QSettings reads it again before it writes, and would then write only the changes.
-    bool stillThere() const
-    {
-        BVRSettingsFile::Stamp now;
-        return own.size < 0 || (BVRSettingsFile::stampOf(file.name, &now) && now.sameBytes(own));
-    }
-};
-
-// Copies target to name; a missing target gives no file and a stamp without size.
-bool copyTo(const QString &target, const QString &name, Fresh *fresh, QString *error)
-{
-    if (!BVRSettingsFile::stampOf(target, &fresh->stamp)) {
-        if (errno != ENOENT) {
-            *error = qt_error_string(errno);
-            return false;
-        }
-        fresh->stamp = BVRSettingsFile::Stamp();
-        return true;
-    }
-    QFile in(target);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        *error = in.errorString();
-        return false;
-    }
-    QFile out(name);
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        *error = BVRSaveFailure::reason(target, bytes.size(), errno);
-        return false;
-    }
-    // QSettings gives the file it writes the permissions of the one it replaces.
-    out.setPermissions(in.permissions());
-    return BVRSettingsFile::stampOf(name, &fresh->own);
-}
-
-bool openFresh(const QString &target, Fresh *fresh, QString *error)
-{
-    const QByteArray from = QFile::encodeName(target);
-    for (int attempt = 0;; ++attempt) {
-        fresh->file.name = newFileBeside(target, error);
-        if (fresh->file.name.isEmpty())
-            return false;
-        const QByteArray own = QFile::encodeName(fresh->file.name);
-        ::unlink(own.constData());
-        if (::link(from.constData(), own.constData()) == 0) {
-            BVRSettingsFile::stampOf(fresh->file.name, &fresh->stamp);
-            fresh->own = fresh->stamp;
-            break;
-        }
-        // Nothing there yet: QSettings makes the file as it makes any new one.
-        if (errno == ENOENT) {
-            fresh->stamp = fresh->own = BVRSettingsFile::Stamp();
-            break;
-        }
-        // The name was taken between its removal and the link.
-        if (errno == EEXIST && attempt < 3) {
-            fresh->file.name.clear();
-            continue;
-        }
-        // No links here (EPERM, EXDEV, ENOTSUP, EMLINK, ...).
-        if (!copyTo(target, fresh->file.name, fresh, error))
-            return false;
-        break;
-    }
-    fresh->settings = std::make_shared<QSettings>(fresh->file.name, QSettings::IniFormat);
-    if (!fresh->stillThere()) {
-        *error = removedMeanwhile(fresh->file.name);
-        return false;
-    }
-    return true;
-}
-
-struct Written
-{
-    OwnFile file;
-    QByteArray digest;
-    std::shared_ptr<QSettings> settings;
-};
-
-// Writes what settings holds into its file, then reads the result afresh under a new
-// name and checks that it holds every key: Qt 5 reports neither a failed last write of
-// a file nor a file cut short. A whole file ends with a line break, and one cut at a
-// line break lacks at least its last key. The file written is to replace target, and
-// takes about sizeHint bytes.
-bool writeChecked(std::shared_ptr<QSettings> settings, OwnFile *file, const QString &target, qint64 sizeHint,
-                  Written *written, QString *error)
-{
-    const int expected = settings->allKeys().size();
-    errno = 0;
-    settings->sync();
-    const int syncErrno = errno;
-    const QSettings::Status status = settings->status();
-    // A file of many sessions is held more than once for a while: what was written is
-    // let go before what is read back is parsed.
-    settings.reset();
-    if (status == QSettings::AccessError) {
-        *error = BVRSaveFailure::reason(target, sizeHint, syncErrno);
-        return false;
-    }
-    written->file.name = newFileBeside(target, error);
-    if (written->file.name.isEmpty() || !renameOver(file->name, written->file.name, error))
-        return false;
-    QFile in(written->file.name);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        *error = in.errorString();
-        return false;
-    }
-    if (::fsync(in.handle()) != 0) {
-        *error = qt_error_string(errno);
-        return false;
-    }
-    in.close();
-    written->settings = std::make_shared<QSettings>(written->file.name, QSettings::IniFormat);
-    const bool whole = written->settings->status() == QSettings::NoError
-        && written->settings->allKeys().size() == expected
-        && (bytes.isEmpty() ? expected == 0 : bytes.endsWith('\n'));
-    if (!whole) {
-        written->settings.reset();
-        QFile::remove(written->file.name);
-        *error = BVRSaveFailure::reason(target, qMax(sizeHint, qint64(bytes.size())), syncErrno);
-        return false;
-    }
-    written->digest = BVRSettingsFile::digest(bytes);
-    return true;
-}
-
-// The parse that reads share while the file is unchanged.
-struct Current
-{
-    QString target;
-    BVRSettingsFile::Stamp stamp;
-    std::shared_ptr<QSettings> settings;
-
-    // Whether this is a parse of target as it is now (stamped `now`). A file rewritten in
-    // place at the same size within the same tick of its time still shows in its status time.
-    bool holds(const QString &target, const BVRSettingsFile::Stamp &now) const
-    {
-        return settings && this->target == target && stamp == now;
-    }
-};
-
-Current &current()
-{
-    static Current held;
-    return held;
-}
-
-void remember(const QString &target, const BVRSettingsFile::Stamp &stamp,
-              const std::shared_ptr<QSettings> &settings)
-{
-    static bool dropAtExit = false;
-    if (!dropAtExit && QCoreApplication::instance()) {
-        // Gone with the application, before the statics QSettings relies on.
-        qAddPostRoutine([] { current() = Current(); });
-        dropAtExit = true;
-    }
-    current() = Current{ target, stamp, settings };
-}
-
-#ifdef Q_OS_LINUX
 // QSettings over bytes held in memory, in an anonymous file read through its name in
 // /proc, which no other object shares while this one lives. QSettings keeps what it read
 // under a name after its object is gone, and takes a file of the same size and time as
@@ -261,21 +61,11 @@ std::shared_ptr<QSettings> settingsInMemory(const QByteArray &bytes)
     static std::atomic<long> made{ 0 };
     const long tick = ++made;
     const timespec times[2] = { { tick, 0 }, { tick, 0 } };
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno != EINTR) {
-            ::close(fd);
-            return nullptr;
-        }
-        done += qMax<ssize_t>(n, 0);
-    }
-    if (::futimens(fd, times) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
+    QFile file;
     // QSettings takes a name where nothing is as an empty file.
     const QString name = QStringLiteral("/proc/self/fd/%1").arg(fd);
-    if (!QFileInfo::exists(name)) {
+    if (!file.open(fd, QIODevice::WriteOnly, QFile::DontCloseHandle) || file.write(bytes) != bytes.size()
+        || !file.flush() || ::futimens(fd, times) != 0 || !QFileInfo::exists(name)) {
         ::close(fd);
         return nullptr;
     }
@@ -285,24 +75,268 @@ std::shared_ptr<QSettings> settingsInMemory(const QByteArray &bytes)
     });
     return settings->status() == QSettings::AccessError ? nullptr : settings;
 }
-#endif
 
-void warnNotSaved(const QString &target, const QString &reason)
+// Whether QSettings reads a section, alone, as holding the top-level group: the scanner
+// leaves to it the names with escapes of QSettings' own.
+bool isGroup(const QByteArray &section, bool marked, const QString &group)
 {
-    qCWarning(bvrSettingsLog).noquote() << "could not save" << target + QStringLiteral(":") << reason;
+    const auto settings = settingsInMemory((marked ? QByteArray(kByteOrderMark) : QByteArray()) + section);
+    const QStringList keys = settings ? settings->allKeys() : QStringList();
+    const QString prefix = group + QLatin1Char('/');
+    return !keys.isEmpty()
+        && std::all_of(keys.begin(), keys.end(), [&prefix](const QString &key) { return key.startsWith(prefix); });
+}
+
+// Some top-level groups of a settings file: where their sections are, and their bytes.
+struct Groups
+{
+    // Of the sections that may hold each group, those that do.
+    BVRSettingsSections::Found found;
+    // Their bytes by where they start, and all of them as a settings file of their own.
+    QMap<qint64, QByteArray> sections;
+    QByteArray kept;
+};
+
+bool findGroups(QIODevice *file, const QStringList &groups, Groups *read)
+{
+    if (!file->seek(0) || !BVRSettingsSections::find(file, groups, &read->found))
+        return false;
+    for (int group = 0; group < groups.size(); ++group) {
+        auto &sections = read->found.sections[group];
+        for (auto it = sections.begin(); it != sections.end();) {
+            const QByteArray bytes = file->seek(it->from) ? file->read(it->to - it->from) : QByteArray();
+            if (bytes.size() != it->to - it->from)
+                return false;
+            const bool held = isGroup(bytes, read->found.marked, groups.at(group));
+            if (held)
+                read->sections.insert(it->from, bytes);
+            it = held ? it + 1 : sections.erase(it);
+        }
+    }
+    // In the file's order: only its last section may end inside a line.
+    for (const QByteArray &bytes : qAsConst(read->sections))
+        read->kept += bytes;
+    if (read->found.marked && !read->kept.isEmpty())
+        read->kept.prepend(kByteOrderMark);
+    return true;
+}
+
+// The values of a group.
+QVariantMap valuesOf(QSettings &settings, const QString &group)
+{
+    QVariantMap values;
+    settings.beginGroup(group);
+    for (const QString &key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    settings.endGroup();
+    return values;
+}
+
+// What QSettings writes for `initial` changed by edit (true when it changed anything), in
+// a file of ours beside target: not in memory, where QSettings would keep the changes it
+// cannot write for the next file of that name. Qt 5 reports neither a failed last write
+// nor a file cut short: the write's errno tells the one, the final line break the other.
+bool writtenByQSettings(const QString &target, const QByteArray &initial, const std::function<bool(QSettings &)> &edit,
+                        bool *changed, QSettings::Status *status, QByteArray *text, QString *error)
+{
+    OwnFile file;
+    file.name = newFileBeside(target, error);
+    if (file.name.isEmpty())
+        return false;
+    QFile out(file.name);
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly) || out.write(initial) != initial.size() || !out.flush()) {
+        *error = BVRSaveFailure::reason(target, initial.size(), errno);
+        return false;
+    }
+    out.close();
+    int syncErrno;
+    {
+        QSettings settings(file.name, QSettings::IniFormat);
+        *changed = edit(settings);
+        if (!*changed)
+            return true;
+        errno = 0;
+        settings.sync();
+        syncErrno = errno;
+        *status = settings.status();
+    }
+    QFile in(file.name);
+    const bool read = in.open(QIODevice::ReadOnly) && !(*text = in.readAll()).isNull() && in.error() == QFile::NoError;
+    const bool failed = syncErrno == ENOSPC || syncErrno == EDQUOT || syncErrno == EFBIG || syncErrno == EIO;
+    if (*status == QSettings::AccessError || failed || !read
+        || !(text->isEmpty() || text->endsWith('\n'))) {
+        *error = BVRSaveFailure::reason(target, initial.size() + 64 * 1024, syncErrno);
+        return false;
+    }
+    // QSettings writes what it read after the mark in UTF-8, but without the mark.
+    if (initial.startsWith(kByteOrderMark) && !text->startsWith(kByteOrderMark))
+        text->prepend(kByteOrderMark);
+    return true;
+}
+
+// The new bytes of a file: its old bytes, with ranges of them replaced.
+struct Replacement
+{
+    qint64 from;
+    qint64 to;
+    QByteArray text;
+};
+
+// Gives the new file's bytes to `take` in pieces, in order; false when `take` or a read
+// of the old file failed.
+bool emitBytes(QIODevice *old, qint64 size, const QVector<Replacement> &replacements,
+               const std::function<bool(const char *, qint64)> &take)
+{
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    const auto copy = [&](qint64 from, qint64 to) {
+        if (from < to && !old->seek(from))
+            return false;
+        for (qint64 at = from; at < to;) {
+            const qint64 got = old->read(piece.data(), qMin<qint64>(piece.size(), to - at));
+            if (got <= 0 || !take(piece.constData(), got))
+                return false;
+            at += got;
+        }
+        return true;
+    };
+    qint64 at = 0;
+    for (const Replacement &r : replacements) {
+        if (!copy(at, r.from) || (!r.text.isEmpty() && !take(r.text.constData(), r.text.size())))
+            return false;
+        at = r.to;
+    }
+    return copy(at, size);
+}
+
+// A file replaced by its new bytes: written beside it, flushed to the disk, read back and
+// compared with what was meant, then renamed over it. *digest gets the new bytes' digest.
+bool replace(const QString &target, QIODevice *old, qint64 oldSize, const QVector<Replacement> &replacements,
+             QByteArray *digest, QString *error)
+{
+    qint64 size = oldSize;
+    for (const Replacement &r : replacements)
+        size += r.text.size() - (r.to - r.from);
+    OwnFile file;
+    file.name = newFileBeside(target, error);
+    if (file.name.isEmpty())
+        return false;
+    QFile out(file.name);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    QCryptographicHash hash(DigestAlgorithm);
+    errno = 0;
+    // The file keeps its permissions; a new one is the user's alone.
+    const bool written = (!QFileInfo::exists(target) || out.setPermissions(QFileInfo(target).permissions()))
+        && emitBytes(old, oldSize, replacements, [&](const char *data, qint64 n) {
+               hash.addData(data, int(n));
+               return out.write(data, n) == n;
+           })
+        && out.flush() && ::fsync(out.handle()) == 0;
+    const int writeErrno = errno;
+    out.close();
+    QFile back(file.name);
+    QByteArray piece;
+    const bool same = written && back.open(QIODevice::ReadOnly)
+        && emitBytes(old, oldSize, replacements, [&](const char *data, qint64 n) {
+               piece = back.read(n);
+               return piece.size() == n && std::memcmp(piece.constData(), data, size_t(n)) == 0;
+           })
+        && back.read(1).isEmpty();
+    if (!same) {
+        *error = BVRSaveFailure::reason(target, size, writeErrno);
+        return false;
+    }
+    *digest = hash.result().toHex();
+    if (std::rename(QFile::encodeName(file.name).constData(), QFile::encodeName(target).constData()) != 0) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    file.name.clear();
+    return true;
+}
+
+// The new bytes for the groups whose values changed from `kept` to `text`: each group's
+// sections replaced by what QSettings wrote for it in text, in place of the first, or
+// after the last line when it had none; with no groups, the whole file replaced by text.
+// Nothing when that gives the same bytes.
+bool spliceChanges(const QStringList &groups, const Groups &read, const QByteArray &text,
+                   QVector<Replacement> *replacements, QString *error)
+{
+    // Rewritten whole.
+    if (groups.isEmpty()) {
+        if (text != read.kept)
+            replacements->append({ 0, read.kept.size(), text });
+        return true;
+    }
+    const auto before = settingsInMemory(read.kept), after = settingsInMemory(text);
+    QStringList changed;
+    for (const QString &group : groups) {
+        if (!before || !after || valuesOf(*before, group) != valuesOf(*after, group))
+            changed << group;
+    }
+    BVRSettingsSections::Found written;
+    QBuffer buffer;
+    buffer.setData(text);
+    if (!buffer.open(QIODevice::ReadOnly) || !BVRSettingsSections::find(&buffer, changed, &written)) {
+        *error = QStringLiteral("no file in memory");
+        return false;
+    }
+
+    const BVRSettingsSections::Found &found = read.found;
+    QByteArray appended;
+    bool sameBytes = true;
+    for (int i = 0; i < changed.size(); ++i) {
+        QByteArray section;
+        if (!written.sections.at(i).isEmpty()) {
+            const auto &mine = written.sections.at(i).first();
+            section = text.mid(int(mine.from), int(mine.to - mine.from));
+            while (section.endsWith('\n'))
+                section.chop(1);
+            section += '\n';
+        }
+        // None where there is no file yet.
+        const auto sections = found.sections.value(groups.indexOf(changed.at(i)));
+        if (sections.isEmpty()) {
+            if (!appended.isEmpty() && !section.isEmpty())
+                appended += '\n';
+            appended += section;
+            sameBytes = sameBytes && section.isEmpty();
+            continue;
+        }
+        for (int s = 0; s < sections.size(); ++s) {
+            // A blank line before the next section, as QSettings parts them.
+            const QByteArray replacement = s > 0 ? QByteArray() : sections.at(s).to < found.size ? section + '\n' : section;
+            sameBytes = sameBytes && replacement == read.sections.value(sections.at(s).from);
+            replacements->append({ sections.at(s).from, sections.at(s).to, replacement });
+        }
+    }
+    if (sameBytes) {
+        replacements->clear();
+        return true;
+    }
+    std::sort(replacements->begin(), replacements->end(),
+              [](const Replacement &a, const Replacement &b) { return a.from < b.from; });
+    if (!appended.isEmpty()) {
+        // The old last line ends first, unless it was replaced; a blank line parts sections.
+        const bool lastReplaced = !replacements->isEmpty() && replacements->last().to == found.size;
+        QByteArray lead = lastReplaced ? QByteArray() : found.ending;
+        if (found.size > 0 || !replacements->isEmpty())
+            lead += '\n';
+        replacements->append({ found.size, found.size, lead + appended });
+    }
+    return true;
 }
 
 } // namespace
 
-bool BVRSettingsFile::Stamp::sameBytes(const Stamp &o) const
-{
-    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-        && modified.tv_nsec == o.modified.tv_nsec;
-}
-
 bool BVRSettingsFile::Stamp::operator==(const Stamp &o) const
 {
-    return sameBytes(o) && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+        && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+        && changed.tv_nsec == o.changed.tv_nsec;
 }
 
 bool BVRSettingsFile::stampOf(const QString &path, Stamp *stamp)
@@ -331,119 +365,78 @@ QString BVRSettingsFile::targetOf(const QString &path)
     return path;
 }
 
-QByteArray BVRSettingsFile::digest(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, DigestAlgorithm).toHex();
-}
-
 QByteArray BVRSettingsFile::digest(QIODevice *device)
 {
     QCryptographicHash hash(DigestAlgorithm);
     return hash.addData(device) ? hash.result().toHex() : QByteArray();
 }
 
-bool BVRSettingsFile::update(const QString &path, const std::function<bool(QSettings &)> &edit)
+bool BVRSettingsFile::update(const QString &path, const QStringList &groups,
+                             const std::function<bool(QSettings &)> &edit)
 {
     const QString target = targetOf(path);
     QString error;
     BVRSettingsLock lock(path);
-    Fresh fresh;
-    // What reads shared is read again after the change, and a parse of many sessions is
-    // large: it goes first.
-    remember(QString(), Stamp(), nullptr);
-    if (!lock.take(&error) || !openFresh(target, &fresh, &error)) {
-        warnNotSaved(target, error);
-        return false;
-    }
-    if (!edit(*fresh.settings)) {
-        remember(target, fresh.stamp, fresh.settings);
+    QFile old(target);
+    Groups read;
+    bool changed = false;
+    QSettings::Status status = QSettings::NoError;
+    QByteArray text, newDigest;
+    QVector<Replacement> replacements;
+    if (!lock.take(&error)) {
+    } else if (!old.open(QIODevice::ReadOnly) && old.exists()) {
+        error = old.errorString();
+    } else if (old.isOpen() && !(groups.isEmpty() ? !(read.kept = old.readAll()).isNull() && old.error() == QFile::NoError
+                                                   : findGroups(&old, groups, &read))) {
+        error = QStringLiteral("the file could not be read");
+    } else if (!writtenByQSettings(target, read.kept, edit, &changed, &status, &text, &error)
+               || (changed && !spliceChanges(groups, read, text, &replacements, &error))) {
+    } else if (replacements.isEmpty()) {
         return true;
-    }
-
-    const QFileInfo old(target);
-    const bool formatError = fresh.settings->status() == QSettings::FormatError;
-    Written written;
-    // QSettings leaves a file alone that its owner made read-only; so does a save.
-    if (old.exists() && !old.isWritable())
+    } else if (old.isOpen() && !QFileInfo(target).isWritable()) {
+        // QSettings leaves a file alone that its owner made read-only; so does a save.
         error = qt_error_string(EACCES);
-    else if (!fresh.stillThere())
-        error = removedMeanwhile(fresh.file.name);
-    else if (writeChecked(std::move(fresh.settings), &fresh.file, target, old.size(), &written, &error)
-             && renameOver(written.file.name, target, &error)) {
-        if (formatError)
+    } else if (replace(target, &old, old.isOpen() ? old.size() : 0, replacements, &newDigest, &error)) {
+        if (status == QSettings::FormatError && groups.isEmpty())
             qCWarning(bvrSettingsLog).noquote()
                 << "saved" << target << "without the parts of it that are not settings text";
-        Stamp stamp;
-        stampOf(target, &stamp);
-        remember(target, stamp, written.settings);
-        BVRSettingsSnapshot::take(*written.settings, written.digest, path);
+        const auto known = settingsInMemory(text);
+        BVRSettingsSnapshot::take(path, newDigest, known.get(), known ? groups : QStringList());
         return true;
     }
-    warnNotSaved(target, error);
+    qCWarning(bvrSettingsLog).noquote() << "could not save" << target + QStringLiteral(":") << error;
     return false;
 }
 
-std::shared_ptr<QSettings> BVRSettingsFile::read(const QString &path, Stamp *stamp)
+std::shared_ptr<QSettings> BVRSettingsFile::readGroups(QIODevice *file, const QStringList &groups)
 {
-    const QString target = targetOf(path);
-    Stamp now;
-    stampOf(target, &now);
-    const Current &held = current();
-    if (!held.holds(target, now)) {
-        Fresh fresh;
-        QString error;
-        if (openFresh(target, &fresh, &error)) {
-            remember(target, fresh.stamp, fresh.settings);
-        } else {
-            // No file of ours can be made beside it (a read-only folder, a full disk):
-            // QSettings reads the file itself.
-            remember(target, now, std::make_shared<QSettings>(target, QSettings::IniFormat));
-        }
-    }
-    if (stamp)
-        *stamp = held.stamp;
-    return held.settings;
+    Groups read;
+    return findGroups(file, groups, &read) ? settingsInMemory(read.kept) : nullptr;
 }
 
 std::shared_ptr<QSettings> BVRSettingsFile::readGroup(const QString &path, const QString &group)
 {
     const QString target = targetOf(path);
-    Stamp now;
-    const bool there = stampOf(target, &now);
-    const int statErrno = errno;
-    const Current &held = current();
-    if (held.holds(target, now))
-        return held.settings;
-#ifdef Q_OS_LINUX
-    if (!there && statErrno != ENOENT)
-        return nullptr;
-    QByteArray sections;
-    if (there) {
-        QFile file(target);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
-            || !BVRSettingsSections::extract(&file, group, &sections))
-            return nullptr;
-    }
-    return settingsInMemory(sections);
-#else
-    Q_UNUSED(there)
-    Q_UNUSED(statErrno)
-    Q_UNUSED(group)
-    return nullptr;
-#endif
+    QFile file(target);
+    // A file that cannot be read holds nothing; where no file can be held in memory,
+    // QSettings reads the whole file.
+    const auto read = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? readGroups(&file, { group })
+                                                                             : settingsInMemory(QByteArray());
+    return read ? read : std::make_shared<QSettings>(target, QSettings::IniFormat);
 }
 
 bool BVRSettingsFile::writeWhole(const QString &path, const std::function<void(QSettings &)> &fill, QString *error)
 {
-    OwnFile file;
-    file.name = newFileBeside(path, error);
-    if (file.name.isEmpty())
-        return false;
-    Written written;
-    auto settings = std::make_shared<QSettings>(file.name, QSettings::IniFormat);
-    fill(*settings);
-    return writeChecked(std::move(settings), &file, path, 0, &written, error)
-        && renameOver(written.file.name, path, error);
+    QByteArray text, digest;
+    bool changed;
+    QSettings::Status status;
+    QBuffer nothing;
+    const auto filled = [&fill](QSettings &settings) {
+        fill(settings);
+        return true;
+    };
+    return writtenByQSettings(path, QByteArray(), filled, &changed, &status, &text, error)
+        && nothing.open(QIODevice::ReadOnly) && replace(path, &nothing, 0, { { 0, 0, text } }, &digest, error);
 }
 
 void BVRSettingsFile::removeLeftovers(const QString &path)

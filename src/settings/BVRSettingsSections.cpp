@@ -1,8 +1,5 @@
 #include "BVRSettingsSections.h"
 
-#include <QPair>
-#include <QVector>
-
 #include <array>
 
 namespace {
@@ -100,17 +97,18 @@ bool headerMayBeGroup(const QByteArray &text, const QString &group)
 }
 
 // Goes through the file piece by piece and notes where the sections that may hold the
-// group lie. Lines end where QSettings ends them: at a line break or ';' outside quotes;
+// groups lie. Lines end where QSettings ends them: at a line break or ';' outside quotes;
 // a backslash takes the byte after it (and a CR LF or LF CR pair) into the line. Blanks
 // before a line, blank lines and comment lines lie between lines.
 class Scanner
 {
 public:
-    explicit Scanner(const QString &group) : group(group) {}
+    explicit Scanner(const QStringList &groups) : groups(groups), kept(groups.size()) {}
 
     void feed(const char *data, int size, qint64 offset);
-    // The sections kept, as [from, to) in the file, once it ended at `size`.
-    const QVector<QPair<qint64, qint64>> &finish(qint64 size);
+    // The sections kept for each group, once the file ended at `size`; *ending gets what
+    // ends its last line.
+    const QVector<QVector<BVRSettingsSections::Section>> &finish(qint64 size, QByteArray *ending);
 
 private:
     enum Where { Between, InLine, InComment };
@@ -118,7 +116,7 @@ private:
     void startLine(char first, qint64 at);
     void endLine();
 
-    const QString &group;
+    const QStringList &groups;
     Where where = Between;
     bool inQuotes = false;
     // The next byte belongs to a backslash.
@@ -129,8 +127,10 @@ private:
     bool header = false;
     QByteArray headerText;
     qint64 lineStart = 0;
-    qint64 keptFrom = -1;
-    QVector<QPair<qint64, qint64>> kept;
+    // The section being read, and the groups it may hold.
+    BVRSettingsSections::Section current{};
+    QVector<int> holds;
+    QVector<QVector<BVRSettingsSections::Section>> kept;
 };
 
 void Scanner::startLine(char first, qint64 at)
@@ -142,16 +142,23 @@ void Scanner::startLine(char first, qint64 at)
     header = first == '[';
     headerText.clear();
     // A section runs up to the next header.
-    if (header && keptFrom >= 0) {
-        kept.append({ keptFrom, at });
-        keptFrom = -1;
+    if (header) {
+        current.to = at;
+        for (int group : qAsConst(holds))
+            kept[group].append(current);
+        holds.clear();
     }
 }
 
 void Scanner::endLine()
 {
-    if (header && headerMayBeGroup(headerText, group))
-        keptFrom = lineStart;
+    if (header) {
+        current = { lineStart, -1 };
+        for (int group = 0; group < groups.size(); ++group) {
+            if (headerMayBeGroup(headerText, groups.at(group)))
+                holds.append(group);
+        }
+    }
     header = false;
 }
 
@@ -179,9 +186,12 @@ void Scanner::feed(const char *data, int size, qint64 offset)
                 break;
             where = Between;
             continue;
-        } else if (!header && !escaped && !pairWith) {
+        } else if (!escaped && !pairWith) {
+            const int from = i;
             while (i < size && !(classOf(i) & Special))
                 ++i;
+            if (header)
+                headerText.append(data + from, i - from);
             if (i == size)
                 break;
         }
@@ -224,28 +234,38 @@ void Scanner::feed(const char *data, int size, qint64 offset)
     }
 }
 
-const QVector<QPair<qint64, qint64>> &Scanner::finish(qint64 size)
+const QVector<QVector<BVRSettingsSections::Section>> &Scanner::finish(qint64 size, QByteArray *ending)
 {
-    if (where == InLine)
+    ending->clear();
+    if (where == InLine) {
+        // A byte for a backslash to take, a quote to close, then the line break.
+        if (escaped || pairWith)
+            ending->append(' ');
+        if (inQuotes)
+            ending->append('"');
+        ending->append('\n');
         endLine();
-    if (keptFrom >= 0)
-        kept.append({ keptFrom, size });
-    keptFrom = -1;
+    } else if (where == InComment) {
+        ending->append('\n');
+    }
+    current.to = size;
+    for (int group : qAsConst(holds))
+        kept[group].append(current);
+    holds.clear();
     return kept;
 }
 
 } // namespace
 
-bool BVRSettingsSections::extract(QIODevice *file, const QString &group, QByteArray *kept)
+bool BVRSettingsSections::find(QIODevice *file, const QStringList &groups, Found *found)
 {
     static const char byteOrderMark[] = "\xef\xbb\xbf";
-    kept->clear();
-    Scanner scanner(group);
+    Scanner scanner(groups);
     // Pieces small enough to stay in one buffer: a file of many sessions read whole
     // costs a page of new memory for every page of it.
     QByteArray piece(64 * 1024, Qt::Uninitialized);
     qint64 offset = 0;
-    bool marked = false;
+    found->marked = false;
     for (;;) {
         const qint64 got = file->read(piece.data(), piece.size());
         if (got < 0)
@@ -254,20 +274,11 @@ bool BVRSettingsSections::extract(QIODevice *file, const QString &group, QByteAr
             break;
         // A file that starts with the mark is read as UTF-8 throughout.
         const int skip = offset == 0 && got >= 3 && piece.startsWith(byteOrderMark) ? 3 : 0;
-        marked = marked || skip > 0;
+        found->marked = found->marked || skip > 0;
         scanner.feed(piece.constData() + skip, int(got) - skip, offset + skip);
         offset += got;
     }
-    for (const auto &range : scanner.finish(offset)) {
-        const qint64 size = range.second - range.first;
-        if (!file->seek(range.first))
-            return false;
-        const QByteArray bytes = file->read(size);
-        if (bytes.size() != size)
-            return false;
-        kept->append(bytes);
-    }
-    if (marked && !kept->isEmpty())
-        kept->prepend(byteOrderMark);
+    found->sections = scanner.finish(offset, &found->ending);
+    found->size = offset;
     return true;
 }

@@ -92,35 +92,38 @@ bool BVRSettingsSnapshot::covers(const QString &group) const
     return snapshot && (group == kGlobal || group == sessionGroup);
 }
 
-void BVRSettingsSnapshot::take(QSettings &config, const QByteArray &digest, const QString &configPath)
+void BVRSettingsSnapshot::take(const QString &configPath, const QByteArray &digest, QSettings *known,
+                               const QStringList &knownGroups)
 {
-    const QString path = pathFor(configPath);
+    QFile file(BVRSettingsFile::targetOf(configPath));
+    QIODevice *config = file.open(QIODevice::ReadOnly) ? &file : nullptr;
+    // "Global" and the last session's group, from known where it holds them.
+    QSettings *from = known;
+    std::shared_ptr<QSettings> read;
+    const auto readNow = [&](const QStringList &groups) {
+        read = config ? BVRSettingsFile::readGroups(config, groups) : nullptr;
+        from = read.get();
+    };
+    if (!knownGroups.contains(kGlobal))
+        readNow({ kGlobal });
+    const QString session = from ? from->value(kGlobal + QStringLiteral("/last-session")).toString() : QString();
+    if (from && !session.isEmpty() && session != kGlobal && !knownGroups.contains(session))
+        readNow({ kGlobal, session });
     QString error = QStringLiteral("the settings file cannot be read");
+    const QByteArray configDigest = digest.isEmpty() && config && config->seek(0) ? BVRSettingsFile::digest(config) : digest;
     // Written beside its name and renamed over it, so that the name itself is replaced:
     // a link put in its place is never written through.
-    const bool written = !digest.isEmpty() && BVRSettingsFile::writeWhole(path, [&](QSettings &snapshot) {
-        copyGroup(config, snapshot, kGlobal);
-        const QString session = config.value(kGlobal + QStringLiteral("/last-session")).toString();
-        if (!session.isEmpty() && session != kGlobal && holdsGroup(config, session))
-            copyGroup(config, snapshot, session);
+    const bool written = from && !configDigest.isEmpty() && BVRSettingsFile::writeWhole(pathFor(configPath), [&](QSettings &snapshot) {
+        copyGroup(*from, snapshot, kGlobal);
+        if (!session.isEmpty() && session != kGlobal && holdsGroup(*from, session))
+            copyGroup(*from, snapshot, session);
         snapshot.setValue(kSessionKey, session);
-        snapshot.setValue(kDigestKey, QString::fromLatin1(digest));
+        snapshot.setValue(kDigestKey, QString::fromLatin1(configDigest));
     }, &error);
     if (!written) {
         // An older snapshot could still be taken for the file's bytes; without one,
         // starts read the settings file itself.
         qCDebug(bvrSettingsLog) << "no start-up copy:" << error;
-        QFile::remove(path);
+        QFile::remove(pathFor(configPath));
     }
-}
-
-void BVRSettingsSnapshot::retake(const QString &configPath)
-{
-    BVRSettingsFile::Stamp parsed, now;
-    const std::shared_ptr<QSettings> config = BVRSettingsFile::read(configPath, &parsed);
-    const QByteArray digest = digestOf(configPath);
-    // The digest describes the bytes that were parsed only while the file is the same.
-    if (!BVRSettingsFile::stampOf(configPath, &now) || !now.sameBytes(parsed))
-        return;
-    take(*config, digest, configPath);
 }

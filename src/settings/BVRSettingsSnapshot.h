@@ -2,6 +2,7 @@
 #define BVRSETTINGSSNAPSHOT_H
 
 #include <QSettings>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -25,12 +26,12 @@ public:
     // Stops answering: the settings file has been written since.
     void drop() { snapshot.reset(); }
 
-    // Takes a new snapshot of config, the contents of the settings file at configPath
-    // whose bytes have that digest; where none can be written the old one is removed.
-    static void take(QSettings &config, const QByteArray &digest, const QString &configPath);
-    // Takes a new snapshot of the settings file at configPath as it is now, unless it
-    // changes meanwhile.
-    static void retake(const QString &configPath);
+    // Takes a new snapshot of the settings file at configPath as it is now, whose bytes
+    // have that digest (worked out here when empty). The groups of it that known holds,
+    // knownGroups, are taken from there; where none can be written the old snapshot is
+    // removed.
+    static void take(const QString &configPath, const QByteArray &digest = QByteArray(), QSettings *known = nullptr,
+                     const QStringList &knownGroups = QStringList());
     // Whether a top-level group of that name holds anything.
     static bool holdsGroup(QSettings &settings, const QString &group);
     // The snapshot file that belongs to a settings file.

@@ -10,10 +10,11 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
-#include <QSysInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -149,6 +150,7 @@ private slots:
     void termWhileADialogIsDueOrOpen();
     void fullDiskKeepsTheSettings_data();
     void fullDiskKeepsTheSettings();
+    void damagedFileIsStillSaved();
     void twoReadersEndedTogetherKeepBothSessions();
     void slowPageDoesNotHoldTheEnd_data();
     void slowPageDoesNotHoldTheEnd();
@@ -542,6 +544,8 @@ void TestProcess::fullDiskKeepsTheSettings()
     int code = -1;
     QVERIFY(runReader({}, true, &status, &code));
     QCOMPARE(code, 0);
+    // A size the window cannot take: the close has a change to save.
+    QSettings(configPath(), QSettings::IniFormat).setValue(group + "/size", QSize(1, 1));
     QFile config(configPath());
     QVERIFY(config.open(QIODevice::ReadOnly));
     const QByteArray before = config.readAll();
@@ -568,6 +572,38 @@ void TestProcess::fullDiskKeepsTheSettings()
     QCOMPARE(stored.value("Global/last-session").toString(), group);
     QCOMPARE(stored.value("Global/text-encoding").toString(), QStringLiteral("KOI8-R"));
     QCOMPARE(stored.value(group + "/page").toInt(), 2);
+}
+
+// A config.ini whose first part is garbage (random bytes, as a damaged disk leaves) is
+// still saved: the bytes the save does not change stay as they were, and what it writes
+// reads back, so the what's-new box, once shown, is not shown again.
+void TestProcess::damagedFileIsStillSaved()
+{
+    const QString book = home->filePath("book.pdf");
+    QVERIFY(writeFile(book, makePdf({ PdfPage(), PdfPage() })));
+    QByteArray garbage(120000, Qt::Uninitialized);
+    QRandomGenerator random(33);
+    for (char &c : garbage)
+        c = char(random.bounded(256));
+    QDir().mkpath(home->filePath(".bvrviewer"));
+    QVERIFY(writeFile(configPath(), garbage));
+
+    QProcess::ExitStatus status;
+    int code = -1;
+    QVERIFY(runReader({ book }, true, &status, &code));
+    QCOMPARE(code, 0);
+    QVERIFY2(!readerErrors.contains("could not save"), readerErrors.constData());
+    const QByteArray saved = contents(configPath());
+    QVERIFY(saved.startsWith(garbage));
+    QCOMPARE(stored("Global/news-shown-version").toString(), BVRSettings::getVersion());
+    QCOMPARE(stored("Global/last-session").toString(), BVRSettings::getSessionGroup(book));
+    QCOMPARE(stored(BVRSettings::getSessionGroup(book) + "/page").toInt(), 1);
+
+    // The next start finds the box seen and the session as it was: nothing to write.
+    QVERIFY(runReader({ book }, true, &status, &code));
+    QCOMPARE(code, 0);
+    QVERIFY2(!readerErrors.contains("could not save"), readerErrors.constData());
+    QCOMPARE(contents(configPath()), saved);
 }
 
 // Two readers in one home of many sessions, each a page on in a document of its own,

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <limits>
@@ -43,12 +44,16 @@ private slots:
     void saveKeepsAChangeSizeAndTimeDoNotShow();
     void linkedFileIsSavedIntoItsTarget_data();
     void linkedFileIsSavedIntoItsTarget();
-    void fileNotAllSettingsTextIsSavedAndSaid();
+    void fileNotAllSettingsTextIsSavedAndKept();
     void startAndSaveWriteTheFileOnce();
-    void saveFromARemovedReadSaysSo();
     void oneGroupReadsAsTheWholeFile_data();
     void oneGroupReadsAsTheWholeFile();
     void lookupLeavesTheFolderAlone();
+    void saveReadsAsQSettingsWould_data();
+    void saveReadsAsQSettingsWould();
+    void saveRewritesOnlyItsSections();
+    void lineDroppedByARewriteIsSaid();
+    void readsWithoutACopyMakeNoSecondName();
 };
 
 void TestSessions::groupNames_data()
@@ -550,8 +555,9 @@ void TestSessions::linkedFileIsSavedIntoItsTarget()
 }
 
 // A settings file that is not all settings text (a link to some other file, an edit gone
-// wrong) is saved with what could be read, and the log says so, not that it could not save.
-void TestSessions::fileNotAllSettingsTextIsSavedAndSaid()
+// wrong) is saved with those parts kept as they were: a save changes only its groups, and
+// has nothing to say about the rest.
+void TestSessions::fileNotAllSettingsTextIsSavedAndKept()
 {
     SettingsTestHome home;
     home.write({ { "Global/word-wrap", true }, { "Global/last-config-clean", QDateTime::currentDateTime() } });
@@ -560,17 +566,15 @@ void TestSessions::fileNotAllSettingsTextIsSavedAndSaid()
         QVERIFY(file.open(QIODevice::Append));
         file.write("\n[no end\nthis is not=settings text\n");
     }
+    const QByteArray before = home.fileBytes();
     const BVRSession a("/docs/a.pdf", 3, 100, 100, false, QPoint(), QSize(360, 480), 0);
     CapturedWarnings warnings("bvr.settings");
     BVRSettings().saveSession(&a);
-    QCOMPARE(warnings.messages.size(), 1);
-    QVERIFY2(warnings.messages.first().contains("not settings text"), qPrintable(warnings.messages.first()));
+    QCOMPARE(warnings.messages, QStringList());
+    QVERIFY(home.fileBytes().contains(before.mid(before.indexOf("\n[no end"))));
     BVRSettings reader;
     QCOMPARE(reader.getLastSession(), a);
     QVERIFY(reader.isWordWrap());
-    // Written whole this time: the next save has nothing to say.
-    BVRSettings().saveSession(&a);
-    QCOMPARE(warnings.messages.size(), 1);
 }
 
 namespace {
@@ -631,32 +635,6 @@ void TestSessions::startAndSaveWriteTheFileOnce()
     QCOMPARE(home.groups().size(), 1 + 8000);
 }
 
-// The file a save was read from is removed while the save runs (as another start's
-// clean-up would take it for a leftover): the save says so and keeps the file as it was.
-void TestSessions::saveFromARemovedReadSaysSo()
-{
-    SettingsTestHome home;
-    const BVRSession a("/docs/a.pdf", 3, 100, 100, false, QPoint(), QSize(360, 480), 0);
-    BVRSettings().saveSession(&a);
-    const QByteArray bytes = home.fileBytes();
-    const QString dir = home.path() + "/.bvrviewer";
-
-    CapturedWarnings warnings("bvr.settings");
-    const bool saved = BVRSettingsFile::update(home.configPath(), [&dir](QSettings &io) {
-        const QStringList names = QDir(dir).entryList({ "config.ini.*.tmp" }, QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString &name : names)
-            QFile::remove(dir + '/' + name);
-        io.setValue("Global/word-wrap", true);
-        return !names.isEmpty();
-    });
-    QVERIFY(!saved);
-    QCOMPARE(home.fileBytes(), bytes);
-    QCOMPARE(warnings.messages.size(), 1);
-    QVERIFY2(warnings.messages.first().contains("was removed"), qPrintable(warnings.messages.first()));
-    QCOMPARE(BVRSettings().getLastSession(), a);
-}
-
-
 namespace {
 
 // What QSettings reads of a top-level group, asked for the group first as a session
@@ -679,11 +657,17 @@ QVariantMap groupValues(QSettings &settings, const QString &group)
 // or another program may leave (sections repeated, escapes of their own, headers inside
 // values that run over lines, comments, CRLF, a byte-order mark). "others" is how many
 // other groups the lookup may parse besides the one asked for.
-void TestSessions::oneGroupReadsAsTheWholeFile_data()
+namespace {
+
+// Adds the rows of settings files that a lookup and a save find groups in, with the columns
+// "bytes", "group" and "others".
+void addGroupFiles()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("group");
     QTest::addColumn<int>("others");
+    // Bytes a save keeps at the start of the file.
+    QTest::addColumn<QByteArray>("kept");
 
     // Written by QSettings: neighbours whose names start or end alike, escapes in
     // names, lists, points, values over lines, quotes and a leading '@'.
@@ -708,23 +692,23 @@ void TestSessions::oneGroupReadsAsTheWholeFile_data()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     for (const QString &name : names)
-        QTest::newRow(qPrintable("written " + name)) << bytes << BVRSettings::getSessionGroup(name) << 0;
+        QTest::newRow(qPrintable("written " + name)) << bytes << BVRSettings::getSessionGroup(name) << 0 << QByteArray();
 
-    QTest::newRow("repeated section") << QByteArray("[_a]\npage=1\n[_b]\npage=2\n[_a]\nfile=/a\npage=3\n") << "_a" << 0;
+    QTest::newRow("repeated section") << QByteArray("[_a]\npage=1\n[_b]\npage=2\n[_a]\nfile=/a\npage=3\n") << "_a" << 0 << QByteArray();
     QTest::newRow("name escaped two ways")
-        << QByteArray("[%5Fa]\npage=1\n[_%61]\nfile=/a\n[%U005Fa]\nangle=90\n") << "_a" << 0;
-    QTest::newRow("escapes of its own") << QByteArray("[%+5Fa]\npage=1\n[_a%]\npage=2\n[_b]\npage=3\n") << "_a" << 2;
-    QTest::newRow("Latin-1 byte in a name") << QByteArray("[_caf\xe9]\npage=4\n[_caf]\npage=5\n") << "_caf\u00e9" << 0;
-    QTest::newRow("header in a quoted value") << QByteArray("[_b]\nfile=\"x\n[_a]\npage=9\"\n[_a]\npage=2\n") << "_a" << 0;
+        << QByteArray("[%5Fa]\npage=1\n[_%61]\nfile=/a\n[%U005Fa]\nangle=90\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("escapes of its own") << QByteArray("[%+5Fa]\npage=1\n[_a%]\npage=2\n[_b]\npage=3\n") << "_a" << 2 << QByteArray();
+    QTest::newRow("Latin-1 byte in a name") << QByteArray("[_caf\xe9]\npage=4\n[_caf]\npage=5\n") << "_caf\u00e9" << 0 << QByteArray();
+    QTest::newRow("header in a quoted value") << QByteArray("[_b]\nfile=\"x\n[_a]\npage=9\"\n[_a]\npage=2\n") << "_a" << 0 << QByteArray();
     QTest::newRow("header after an escaped break")
-        << QByteArray("[_b]\nfile=x\\\n[_a]\npage=9\n[_c]\n[_a]\nfile=/a\n") << "_a" << 0;
-    QTest::newRow("header after a comment") << QByteArray("[_b]\n; note\n  [_a]\npage=6\n;[_c]\n") << "_a" << 0;
-    QTest::newRow("CRLF and blanks") << QByteArray("[Global]\r\nx=1\r\n\r\n[ _a ]\r\npage=7\r\n[_b]\r\n") << "_a" << 0;
-    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[_a]\nfile=\"/caf\xc3\xa9\"\n") << "_a" << 0;
-    QTest::newRow("header ended by a comment") << QByteArray("[_b]\npage=1\n[_a;x]\npage=4\n") << "_a" << 0;
-    QTest::newRow("header not closed") << QByteArray("[_b]\npage=1\n[_a\npage=8\n") << "_a" << 0;
-    QTest::newRow("group only in the top level") << QByteArray("[General]\n_a\\page=3\n_a%2Ffile=/a\n") << "_a" << 0;
-    QTest::newRow("subgroup only") << QByteArray("[_a\\sub]\npage=3\n[_a%2Fx]\npage=4\n") << "_a" << 0;
+        << QByteArray("[_b]\nfile=x\\\n[_a]\npage=9\n[_c]\n[_a]\nfile=/a\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("header after a comment") << QByteArray("[_b]\n; note\n  [_a]\npage=6\n;[_c]\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("CRLF and blanks") << QByteArray("[Global]\r\nx=1\r\n\r\n[ _a ]\r\npage=7\r\n[_b]\r\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[_a]\nfile=\"/caf\xc3\xa9\"\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("header ended by a comment") << QByteArray("[_b]\npage=1\n[_a;x]\npage=4\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("header not closed") << QByteArray("[_b]\npage=1\n[_a\npage=8\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("group only in the top level") << QByteArray("[General]\n_a\\page=3\n_a%2Ffile=/a\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("subgroup only") << QByteArray("[_a\\sub]\npage=3\n[_a%2Fx]\npage=4\n") << "_a" << 0 << QByteArray();
     // The file is read in pieces of 64 KiB: a header, and a line break after a backslash,
     // that the first piece's end cuts.
     const auto padded = [](const QByteArray &from) {
@@ -732,10 +716,17 @@ void TestSessions::oneGroupReadsAsTheWholeFile_data()
         return head + QByteArray(64 * 1024 - head.size() - 1 - from.indexOf('|'), 'x') + '\n'
             + QByteArray(from).remove(from.indexOf('|'), 1);
     };
-    QTest::newRow("header across pieces") << padded("[_|a]\npage=5\n[_b]\n") << "_a" << 0;
-    QTest::newRow("break across pieces") << padded("w=\\|\r\n[_a]\npage=5\n[_a]\nfile=/a\n") << "_a" << 0;
-    QTest::newRow("missing") << QByteArray("[Global]\nlast-session=_a\n[_ab]\npage=2\n") << "_a" << 0;
-    QTest::newRow("empty") << QByteArray() << "_a" << 0;
+    QTest::newRow("header across pieces") << padded("[_|a]\npage=5\n[_b]\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("break across pieces") << padded("w=\\|\r\n[_a]\npage=5\n[_a]\nfile=/a\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("missing") << QByteArray("[Global]\nlast-session=_a\n[_ab]\npage=2\n") << "_a" << 0 << QByteArray();
+    QTest::newRow("empty") << QByteArray() << "_a" << 0 << QByteArray();
+}
+
+} // namespace
+
+void TestSessions::oneGroupReadsAsTheWholeFile_data()
+{
+    addGroupFiles();
 }
 
 void TestSessions::oneGroupReadsAsTheWholeFile()
@@ -782,6 +773,231 @@ void TestSessions::lookupLeavesTheFolderAlone()
     ::close(watch);
     QCOMPARE(got, ssize_t(-1));
     QCOMPARE(readErrno, EAGAIN);
+}
+
+namespace {
+
+// What QSettings gives for every key, with numbers and truth values as the text it
+// reads them back as.
+QVariantMap comparable(QSettings &settings)
+{
+    QVariantMap values;
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys) {
+        QVariant value = settings.value(key);
+        if (value.userType() == QMetaType::Int || value.userType() == QMetaType::Double
+            || value.userType() == QMetaType::Bool)
+            value = value.toString();
+        values.insert(key, value);
+    }
+    return values;
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char &c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+// The bytes QSettings writes for a file that holds only `values` (full keys).
+QByteArray writtenAlone(const QVariantMap &values)
+{
+    QTemporaryDir scratch;
+    const QString path = scratch.path() + "/alone.ini";
+    {
+        QSettings out(path, QSettings::IniFormat);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            out.setValue(it.key(), it.value());
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QVariantMap sessionValues(const BVRSession &session)
+{
+    const QString group = BVRSettings::getSessionGroup(session.file) + '/';
+    return { { group + "file", session.file },          { group + "page", session.page },
+             { group + "zoom-text", session.zoomText }, { group + "zoom-graphic", session.zoomGraphic },
+             { group + "fit-to-width", session.fitToWidth }, { group + "position", session.position },
+             { group + "size", session.size },          { group + "angle", session.angle } };
+}
+
+// Sessions as a file of many has them, one section each, volume-N at page N + 1.
+QByteArray sessionSections(int from, int count)
+{
+    QByteArray text;
+    for (int i = from; i < from + count; ++i) {
+        const QByteArray name = "/home/user/books/volume-" + QByteArray::number(i) + ".pdf";
+        text += "\n[" + QByteArray(name).replace('/', '_') + "]\nangle=" + QByteArray::number(i % 4 * 90)
+            + "\nfile=" + name + "\nfit-to-width=false\npage=" + QByteArray::number(i + 1)
+            + "\nposition=@Point(0 " + QByteArray::number(i) + ")\nsize=@Size(480 854)\nzoom-graphic=100\nzoom-text=100\n";
+    }
+    return text;
+}
+
+} // namespace
+
+// A save reads as QSettings reads the file after setting the same keys on it: the files a
+// lookup finds groups in, a file of 20,000 sessions, and files that are partly or wholly
+// not settings text. Bytes that were not settings text stay as they were.
+void TestSessions::saveReadsAsQSettingsWould_data()
+{
+    addGroupFiles();
+    const QByteArray many = "[Global]\nlast-session=_home_user_books_volume-7.pdf\n" + sessionSections(0, 20000);
+    QTest::newRow("20,000 sessions, one of them") << many << "_home_user_books_volume-12345.pdf" << 0 << QByteArray();
+    QTest::newRow("20,000 sessions, a new one") << many << "_new.pdf" << 0 << QByteArray();
+    const QByteArray garbage = randomBytes(120000, 1);
+    QTest::newRow("random bytes") << garbage << "_a" << 0 << garbage;
+    const QByteArray damaged = randomBytes(120000, 2) + sessionSections(0, 50);
+    QTest::newRow("random bytes, then sessions")
+        << damaged << "_home_user_books_volume-20.pdf" << 0 << damaged.left(120000);
+    QTest::newRow("ends in quotes") << QByteArray("[_b]\npage=\"1\n2") << "_a" << 0 << QByteArray("[_b]\npage=\"1\n2");
+    QTest::newRow("ends after a backslash") << QByteArray("[_b]\npage=1\\") << "_a" << 0 << QByteArray("[_b]\npage=1");
+    QTest::newRow("ends in a comment") << QByteArray("[_b]\npage=1\n;x") << "_a" << 0 << QByteArray("[_b]\npage=1\n;x");
+    // QSettings writes a file it read after the mark in UTF-8, and without the mark.
+    QTest::newRow("byte-order mark, a name not ASCII") << QByteArray("\xef\xbb\xbf[_a]\npage=1\n")
+                                                       << QString::fromUtf8("_caf\u00e9") << 0
+                                                       << QByteArray("\xef\xbb\xbf[_a]\npage=1\n");
+    QTest::newRow("junk line") << QByteArray("[_a]\nthis is junk\npage=2\n") << "_a" << 0 << QByteArray();
+}
+
+void TestSessions::saveReadsAsQSettingsWould()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, group);
+    QFETCH(QByteArray, kept);
+    SettingsTestHome home;
+    QDir().mkpath(home.path() + "/.bvrviewer");
+    if (!bytes.isEmpty())
+        QVERIFY(RawNames::writeFile(QFile::encodeName(home.configPath()), bytes));
+    const BVRSession session(QString(group).replace('_', '/'), 9, 125, 150, true, QPoint(3, -4), QSize(480, 854), 90);
+    QCOMPARE(BVRSettings::getSessionGroup(session.file), group);
+
+    QTemporaryDir scratch;
+    const QString copy = scratch.path() + "/copy.ini";
+    QVERIFY(RawNames::writeFile(QFile::encodeName(copy), bytes));
+    QSettings oracle(copy, QSettings::IniFormat);
+    // What a start writes before the save: the clean-up clock, where it is not there.
+    BVRSettings settings;
+    const QVariant clean = QSettings(home.configPath(), QSettings::IniFormat).value("Global/last-config-clean");
+    QVERIFY(clean.isValid());
+    oracle.setValue("Global/last-config-clean", clean);
+    const QVariantMap values = sessionValues(session);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        oracle.setValue(it.key(), it.value());
+    oracle.setValue("Global/last-session", group);
+
+    settings.saveSession(&session);
+    QFile file(home.configPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(kept));
+    QSettings saved(home.configPath(), QSettings::IniFormat);
+    QCOMPARE(comparable(saved), comparable(oracle));
+    QCOMPARE(BVRSettings().getSessionForFile(session.file), session);
+    QCOMPARE(BVRSettings().getLastSession(), session);
+}
+
+// A save replaces the sections of the groups it changes with what QSettings writes for
+// them and keeps every other byte; one that changes nothing writes nothing.
+void TestSessions::saveRewritesOnlyItsSections()
+{
+    SettingsTestHome home;
+    QDir().mkpath(home.path() + "/.bvrviewer");
+    const QVariantMap global = { { "Global/last-config-clean", QDateTime::currentDateTime() },
+                                 { "Global/last-session", "_home_user_books_volume-7.pdf" },
+                                 { "Global/word-wrap", true } };
+    const QByteArray globalText = writtenAlone(global);
+    QVERIFY(globalText.startsWith("[Global]\n"));
+    const QByteArray original = globalText + sessionSections(0, 20000);
+    QVERIFY(RawNames::writeFile(QFile::encodeName(home.configPath()), original));
+    QVariantMap newGlobal = global;
+
+    const BVRSession middle("/home/user/books/volume-12345.pdf", 3, 100, 150, true, QPoint(0, 9), QSize(480, 854), 180);
+    BVRSettings().saveSession(&middle);
+    newGlobal["Global/last-session"] = "_home_user_books_volume-12345.pdf";
+    const QByteArray oldSection = sessionSections(12345, 1).mid(1);
+    QByteArray expected = original;
+    expected.replace(oldSection, writtenAlone(sessionValues(middle)));
+    expected.replace(globalText, writtenAlone(newGlobal));
+    QCOMPARE(home.fileBytes(), expected);
+
+    // Nothing changed: the file is not written.
+    BVRSettingsFile::Stamp stamp, after;
+    QVERIFY(BVRSettingsFile::stampOf(home.configPath(), &stamp));
+    BVRSettings().saveSession(&middle);
+    QVERIFY(BVRSettingsFile::stampOf(home.configPath(), &after));
+    QCOMPARE(after.inode, stamp.inode);
+    QCOMPARE(home.fileBytes(), expected);
+
+    // A new group goes at the end.
+    const BVRSession fresh("/new/book.djvu", 1, 100, 100, false, QPoint(), QSize(360, 480), 0);
+    BVRSettings().saveSession(&fresh);
+    const QByteArray middleGlobal = writtenAlone(newGlobal);
+    newGlobal["Global/last-session"] = "_new_book.djvu";
+    QByteArray withNew = expected;
+    withNew.replace(middleGlobal, writtenAlone(newGlobal));
+    withNew += "\n" + writtenAlone(sessionValues(fresh));
+    QCOMPARE(home.fileBytes(), withNew);
+    QCOMPARE(BVRSettings().getSessionForFile(middle.file), middle);
+    QCOMPARE(BVRSettings().getLastSession(), fresh);
+}
+
+// A whole rewrite (the conversion of the old layout) drops a line that is not settings
+// text, and the log says so, even for one such line in the middle of a session.
+void TestSessions::lineDroppedByARewriteIsSaid()
+{
+    SettingsTestHome home;
+    home.write({ { "Global/last-config-clean", QDateTime::currentDateTime() },
+                 { "LastSession/file", "/docs/old.pdf" },
+                 { "LastSession/page", 7 },
+                 { "_docs_b.pdf/file", "/docs/b.pdf" } });
+    {
+        QFile file(home.configPath());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("this is not settings text\npage=4\n");
+    }
+    CapturedWarnings warnings("bvr.settings");
+    BVRSettings settings;
+    QCOMPARE(warnings.messages.size(), 1);
+    QVERIFY2(warnings.messages.first().contains("not settings text"), qPrintable(warnings.messages.first()));
+    QCOMPARE(settings.getSessionForFile("/docs/b.pdf").page, 4);
+    QCOMPARE(settings.getLastSession().page, 7);
+    QVERIFY(!home.fileBytes().contains("this is not"));
+}
+
+// Starts that can keep no start-up copy (its name taken by a folder) read the file itself
+// each time, and none gives it a second name to parse it whole.
+void TestSessions::readsWithoutACopyMakeNoSecondName()
+{
+    SettingsTestHome home;
+    home.write(manySessions(200));
+    QVERIFY(QDir().mkpath(home.path() + "/.bvrviewer/startup.ini"));
+    QCOMPARE(BVRSettings().getLastSession().page, 8);
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(home.path() + "/.bvrviewer").constData(),
+                                IN_CREATE | IN_MOVED_TO)
+            >= 0);
+    for (int round = 0; round < 3; ++round) {
+        BVRSettings start;
+        QCOMPARE(start.getLastSession().page, 8);
+        QCOMPARE(start.getSessionForFile("/home/user/books/volume-41.pdf").page, 42);
+    }
+    alignas(inotify_event) char events[8192];
+    QStringList made;
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            made << QString::fromLocal8Bit(event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    QVERIFY2(made.filter(QRegularExpression("^config\\.ini\\.")).isEmpty(), qPrintable(made.join(", ")));
 }
 
 QTEST_MAIN(TestSessions)
