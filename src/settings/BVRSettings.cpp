@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -78,20 +79,38 @@ void readSession(QSettings &settings, const QString &group, BVRSession *session)
     settings.endGroup();
 }
 
+// What a save stores for a session: each key with its value, in the order written.
+QVector<QPair<QString, QVariant>> sessionValues(const BVRSession &session)
+{
+    const QString group = BVRSettings::getSessionGroup(session.file) + QLatin1Char('/');
+    return { { group + kFileKey, session.file },
+             { group + kPageKey, session.page },
+             { group + kZoomTextKey, session.zoomText },
+             { group + kZoomGraphicKey, session.zoomGraphic },
+             { group + kFitKey, session.fitToWidth },
+             { group + kPositionKey, session.position },
+             { group + kSizeKey, session.size },
+             { group + kAngleKey, session.angle },
+             { QStringLiteral("Global/last-session"), BVRSettings::getSessionGroup(session.file) } };
+}
+
 void writeSession(QSettings &out, const BVRSession &session)
 {
-    const QString group = BVRSettings::getSessionGroup(session.file);
-    out.beginGroup(group);
-    out.setValue(kFileKey, session.file);
-    out.setValue(kPageKey, session.page);
-    out.setValue(kZoomTextKey, session.zoomText);
-    out.setValue(kZoomGraphicKey, session.zoomGraphic);
-    out.setValue(kFitKey, session.fitToWidth);
-    out.setValue(kPositionKey, session.position);
-    out.setValue(kSizeKey, session.size);
-    out.setValue(kAngleKey, session.angle);
-    out.endGroup();
-    out.setValue(QStringLiteral("Global/last-session"), group);
+    for (const auto &value : sessionValues(session))
+        out.setValue(value.first, value.second);
+}
+
+// Whether in holds value under key, in the text a save would write for it: a save of
+// what is stored already is left undone.
+bool holds(QSettings &in, const QString &key, const QVariant &value)
+{
+    const QVariant stored = in.value(key);
+    if (!stored.isValid())
+        return false;
+    // QSettings reads a point or a size back as one, and every other value as text.
+    if (value.userType() == QMetaType::QPoint || value.userType() == QMetaType::QSize)
+        return stored == value;
+    return stored.userType() == QMetaType::QString && stored.toString() == value.toString();
 }
 
 const QString kOldGroup = QStringLiteral("LastSession");
@@ -205,14 +224,10 @@ void BVRSettings::storeGlobal(const QString &key, const QVariant &v)
     // The preferences dialog stores all six at every close, and a write rewrites every
     // stored session: a value the file already holds, in the same text, is left alone.
     const QString fullKey = kGlobal + QLatin1Char('/') + key;
-    const auto holds = [&fullKey, &v](QSettings &in) {
-        const QVariant stored = in.value(fullKey);
-        return stored.isValid() && stored.toString() == v.toString();
-    };
-    if (holds(readerFor(kGlobal)))
+    if (holds(readerFor(kGlobal), fullKey, v))
         return;
     change({ kGlobal }, [&](QSettings &io) {
-        if (holds(io))
+        if (holds(io, fullKey, v))
             return false;
         io.setValue(fullKey, v);
         return true;
@@ -320,7 +335,16 @@ void BVRSettings::saveSession(const BVRSession *session)
     // the top-level section and clear the last-session marker.
     if (!session || session->file.isEmpty())
         return;
-    change({ kGlobal, getSessionGroup(session->file) }, [session](QSettings &io) {
+    // A close that changed nothing writes nothing, not even the scratch file a save
+    // edits its groups in.
+    const QString group = getSessionGroup(session->file);
+    const auto values = sessionValues(*session);
+    if (std::all_of(values.begin(), values.end(), [this, &group](const QPair<QString, QVariant> &value) {
+            return holds(readerFor(value.first.startsWith(kGlobal + QLatin1Char('/')) ? kGlobal : group), value.first,
+                         value.second);
+        }))
+        return;
+    change({ kGlobal, group }, [session](QSettings &io) {
         writeSession(io, *session);
         return true;
     });

@@ -17,6 +17,42 @@
 
 Q_DECLARE_METATYPE(BVRSession)
 
+namespace {
+
+// Notes what happens in the settings folder from its construction on.
+class FolderWatch
+{
+public:
+    explicit FolderWatch(const QString &folder) : watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (watch >= 0
+            && ::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                                   IN_CREATE | IN_ATTRIB | IN_MODIFY | IN_MOVED_TO | IN_DELETE)
+                < 0) {
+            ::close(watch);
+            watch = -1;
+        }
+    }
+    ~FolderWatch()
+    {
+        if (watch >= 0)
+            ::close(watch);
+    }
+    bool isValid() const { return watch >= 0; }
+    // Whether nothing has happened there. The kernel queues a folder's events as they
+    // happen: any would be there by now.
+    bool quiet() const
+    {
+        char events[4096];
+        return ::read(watch, events, sizeof events) < 0 && errno == EAGAIN;
+    }
+
+private:
+    int watch;
+};
+
+} // namespace
+
 class TestSessions : public QObject
 {
     Q_OBJECT
@@ -94,6 +130,13 @@ void TestSessions::roundTrip()
     QCOMPARE(reader.getSessionForFile(session.file), session);
     QCOMPARE(reader.getLastSession(), session);
     QCOMPARE(home.read("Global/last-session").toString(), BVRSettings::getSessionGroup(session.file));
+
+    // Saving it again, as a close that changed nothing does, leaves the folder alone: not
+    // even a scratch file is made there, which a full disk would refuse.
+    const FolderWatch folder(home.path() + "/.bvrviewer");
+    QVERIFY(folder.isValid());
+    BVRSettings().saveSession(&session);
+    QVERIFY(folder.quiet());
 }
 
 void TestSessions::unknownPathGivesDefaultsAndWritesNothing()
@@ -759,20 +802,11 @@ void TestSessions::lookupLeavesTheFolderAlone()
     QCOMPARE(BVRSettings().getLastSession().page, 8);
 
     BVRSettings start;
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    QVERIFY(watch >= 0);
-    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(home.path() + "/.bvrviewer").constData(),
-                                IN_CREATE | IN_ATTRIB | IN_MODIFY | IN_MOVED_TO | IN_DELETE)
-            >= 0);
+    const FolderWatch folder(home.path() + "/.bvrviewer");
+    QVERIFY(folder.isValid());
     QCOMPARE(start.getSessionForFile("/home/user/books/volume-41.pdf").page, 42);
     QCOMPARE(start.getSessionForFile("/home/user/books/volume-400.pdf").page, BVRSession().page);
-    // The kernel queues a folder's events as they happen: any would be there by now.
-    char events[4096];
-    const ssize_t got = ::read(watch, events, sizeof events);
-    const int readErrno = errno;
-    ::close(watch);
-    QCOMPARE(got, ssize_t(-1));
-    QCOMPARE(readErrno, EAGAIN);
+    QVERIFY(folder.quiet());
 }
 
 namespace {
