@@ -76,6 +76,13 @@ private slots:
         QFETCH(int, drawn);
         QVERIFY(QFileInfo(path).size() < 512 * 1024);
         QProcess peak;
+        // Under AddressSanitizer freed memory is held back to catch uses after a free,
+        // and would count as grown; what is measured is what the page takes at once.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("quarantine_size_mb=0"));
+        peak.setProcessEnvironment(env);
         peak.start(QStringLiteral(BVR_TIFF_PEAK), { path });
         QVERIFY(peak.waitForFinished(-1));
         const QByteArray out = peak.readAllStandardOutput();
