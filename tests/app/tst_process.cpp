@@ -1051,6 +1051,18 @@ bool sameFile(const QString &path, const struct stat &before)
 // holder lives, would not be done before the minute it gives such a holder.
 const int kWellWithinTheLockWaitMs = 30000;
 
+// Kills what is left of readers A and B, a stopped one too.
+void killNeighbours(std::unique_ptr<QProcess> (&readers)[2])
+{
+    for (auto &reader : readers) {
+        if (reader && reader->state() != QProcess::NotRunning) {
+            ::kill(pid_t(reader->processId()), SIGCONT);
+            reader->kill();
+            reader->waitForFinished();
+        }
+    }
+}
+
 } // namespace
 
 void TestProcess::startNeighbours(std::unique_ptr<QProcess> (&readers)[2], const QStringList &documents,
@@ -1241,14 +1253,7 @@ void TestProcess::saveWaitsForAStoppedNeighbour()
     QVERIFY(!documents.isEmpty());
 
     std::unique_ptr<QProcess> readers[2];
-    const auto kill = qScopeGuard([&readers] {
-        for (auto &reader : readers) {
-            if (reader && reader->state() != QProcess::NotRunning) {
-                reader->kill();
-                reader->waitForFinished();
-            }
-        }
-    });
+    const auto kill = qScopeGuard([&readers] { killNeighbours(readers); });
     startNeighbours(readers, documents);
     if (QTest::currentTestFailed())
         return;
@@ -1310,15 +1315,7 @@ void TestProcess::closedWindowGoesBeforeItsSave()
     QVERIFY(!documents.isEmpty());
 
     std::unique_ptr<QProcess> readers[2];
-    const auto kill = qScopeGuard([&readers] {
-        for (auto &reader : readers) {
-            if (reader && reader->state() != QProcess::NotRunning) {
-                ::kill(pid_t(reader->processId()), SIGCONT);
-                reader->kill();
-                reader->waitForFinished();
-            }
-        }
-    });
+    const auto kill = qScopeGuard([&readers] { killNeighbours(readers); });
     QProcessEnvironment onDisplay;
     onDisplay.insert("QT_QPA_PLATFORM", "xcb");
     onDisplay.insert("DISPLAY", display.displayName());
